@@ -1,0 +1,4 @@
+#include "core/editor.h"
+
+int KobMain() { return 0; }
+void RunEditor() {}

@@ -1,0 +1,3 @@
+#include "core/intro.h"
+
+void Intro() {}

@@ -1,0 +1,4 @@
+// The start-up intro that spins kob.k10 behind the title text.
+#pragma once
+
+void Intro();

@@ -1,0 +1,64 @@
+// The whole state of the editor: the object, the view, the options and the pipeline's
+// working values, as plain globals with their start values.
+#pragma once
+#include <cstdint>
+
+typedef int32_t Fixedpoint;            // 16.16 fixed point
+
+constexpr int kMaxDots = 300;
+constexpr int kMaxPolygons = 400;
+constexpr int kMaxVertices = 25;
+
+struct DotTYPE {
+  Fixedpoint ox, oy, oz;               // object space, what the user edits
+  Fixedpoint wx, wy, wz;               // after rotation
+  int16_t sx, sy;                      // screen position (16-bit, wraps)
+  int16_t sz;                          // integer part of wz - Depth
+  int16_t ex1, ey1, ez1;               // screen position one frame back
+  int16_t ex2, ey2, ez2;               // two frames back
+  int color;
+};
+
+struct PolygonTYPE {
+  int NumOfVertices;
+  int vertex[kMaxVertices];
+  int distance;
+  int visible;
+  Fixedpoint normalox, normaloy, normaloz;
+  Fixedpoint normalwx, normalwy, normalwz;
+  int color;
+  int shadedcolor;
+  int Highlighted;
+};
+
+struct LightSourceTYPE {
+  Fixedpoint x, y, z;
+};
+
+struct MouseEraseTYPE {
+  int x1, y1;
+  int color;
+  int color1;
+};
+
+extern DotTYPE DotObject[kMaxDots];
+extern PolygonTYPE Polygon[kMaxPolygons];
+extern int PolygonOrderList[kMaxPolygons];
+
+extern int NumOfDots, CurrentDot, NumOfPolygons, CurrentPolygon;
+extern int DotXAngle, DotYAngle, DotZAngle;
+extern int XRotation, YRotation, ZRotation;
+extern Fixedpoint Depth;
+extern int ViewMode;
+extern const int DotWindowTop, DotWindowBottom, DotWindowLeft, DotWindowRight;
+
+extern int InfoPanelOn, DotsVisible, NumbersVisible, PolygonHighlighting, CoarseMode, UseMouse;
+
+extern int CalculationNeeded;
+extern LightSourceTYPE LightSource;
+extern Fixedpoint dotproduct;
+extern MouseEraseTYPE MouseErase;
+extern int time_to_quit;
+
+void NewObject();
+void ResetAngles();

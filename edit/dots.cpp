@@ -1,0 +1,12 @@
+#include "edit/dots.h"
+
+void MoveDotUp() {}
+void MoveDotDown() {}
+void MoveDotLeft() {}
+void MoveDotRight() {}
+void MoveDotToward() {}
+void MoveDotAway() {}
+void SelectNextDot() {}
+void SelectPreviousDot() {}
+void CreateNewDot() {}
+void EraseCurrentDot() {}

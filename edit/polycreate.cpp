@@ -1,0 +1,3 @@
+#include "edit/polycreate.h"
+
+void CreateNewPolygon() {}

@@ -1,0 +1,4 @@
+// The polygon creation dialog.
+#pragma once
+
+void CreateNewPolygon();

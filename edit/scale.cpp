@@ -1,0 +1,3 @@
+#include "edit/scale.h"
+
+void ScaleObject() {}

@@ -1,0 +1,4 @@
+// Scaling the whole object.
+#pragma once
+
+void ScaleObject();

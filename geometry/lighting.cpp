@@ -1,0 +1,6 @@
+#include "geometry/lighting.h"
+
+void SetupLightSource() {}
+void CalculateNormals() {}
+void RotateNormals() {}
+void CalculateColor() {}

@@ -1,0 +1,3 @@
+#include "geometry/rotate.h"
+
+void RotateDots() {}

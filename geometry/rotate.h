@@ -1,0 +1,4 @@
+// Rotation and projection of the dots.
+#pragma once
+
+void RotateDots();

@@ -1,0 +1,8 @@
+// The sine and cosine tables of half-degree angles.
+#pragma once
+#include "core/state.h"
+
+extern Fixedpoint sine[720];
+extern Fixedpoint cosine[720];
+
+void CreateLookupTables();

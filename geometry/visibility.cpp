@@ -1,0 +1,5 @@
+#include "geometry/visibility.h"
+
+void SortPolygons() {}
+int ComparePolygons(const void*, const void*) { return 0; }
+void CheckForVisibility() {}

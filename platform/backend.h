@@ -1,0 +1,27 @@
+// What a backend does for the machine: bring input in, show the picture, keep time.
+// The SDL backend drives a real window; the headless one runs scripted tests.
+#pragma once
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Takes pending host input into the machine and keeps the window live. Never blocks.
+  virtual void Poll() = 0;
+  // Blocks (sleeping, window live, picture presented) until a key byte is waiting.
+  virtual void WaitForKey() = 0;
+  // Sleeps until the next 1/60 s retrace deadline; presents the picture if it changed.
+  virtual void WaitForRetrace() = 0;
+  // Sleeps for ms milliseconds with the window live.
+  virtual void Delay(unsigned ms) = 0;
+  // Called between two polls of the mouse: sleeps briefly, presents changes, takes input.
+  virtual void WaitForMouse() = 0;
+  // While the program reads mouse motion the pointer is hidden and held by the window.
+  virtual void SetMouseCapture(bool on) = 0;
+  // The speaker: a square wave at hz, or silence for 0.
+  virtual void SetSpeaker(unsigned hz) = 0;
+};
+
+// The backend in use. Until one is installed, a headless backend with an empty script serves.
+Backend& CurrentBackend();
+void InstallBackend(Backend* backend);

@@ -1,0 +1,42 @@
+// The test backend: no window and no waiting. Keys and mouse steps come from a script;
+// waits only advance a virtual clock. A blocking read with nothing left in the script
+// throws ScriptExhausted, so a test fails at once instead of hanging.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/backend.h"
+
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct MouseStep {
+  int dx, dy;      // motion counts added before the poll
+  int buttons;     // buttons held during the poll
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  void PushKeys(const std::string& bytes);
+  void PushKey(uint8_t byte);
+  void PushMouse(int dx, int dy, int buttons);
+
+  void Poll() override;
+  void WaitForKey() override;
+  void WaitForRetrace() override;
+  void Delay(unsigned ms) override;
+  void WaitForMouse() override;
+  void SetMouseCapture(bool on) override { mouse_captured = on; }
+  void SetSpeaker(unsigned hz) override { speaker_hz = hz; }
+
+  std::deque<uint8_t> keys;
+  std::deque<MouseStep> mouse;
+  uint64_t virtual_ms = 0;             // how long the waits would have taken
+  uint64_t retraces = 0;
+  uint64_t presents = 0;               // frames whose picture had changed
+  bool mouse_captured = false;
+  unsigned speaker_hz = 0;
+};

@@ -1,0 +1,3 @@
+#include "core/editor.h"
+
+int main() { return KobMain(); }

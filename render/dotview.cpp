@@ -1,0 +1,3 @@
+#include "render/dotview.h"
+
+void DrawDots() {}

@@ -1,0 +1,4 @@
+// The dot view.
+#pragma once
+
+void DrawDots();

@@ -1,0 +1,3 @@
+#include "render/infopanel.h"
+
+void UpdateInfoPanel() {}

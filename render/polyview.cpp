@@ -1,0 +1,3 @@
+#include "render/polyview.h"
+
+void DrawPolygons() {}

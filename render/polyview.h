@@ -1,0 +1,4 @@
+// The polygon view.
+#pragma once
+
+void DrawPolygons();

@@ -1,0 +1,3 @@
+#include "render/wireframe.h"
+
+void DrawWireframes() {}

@@ -1,0 +1,4 @@
+// The wireframe view.
+#pragma once
+
+void DrawWireframes();

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages KOB needs to build and test. As root it installs
+# what is missing; otherwise it prints the exact command to run.
+set -euo pipefail
+packages=(cmake g++ make pkg-config libsdl2-dev libvterm-dev console-setup-linux
+          libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick
+          clang libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q "${missing[@]}"
+else
+  echo "KOB needs these Debian packages. Install them with:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

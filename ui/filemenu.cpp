@@ -1,0 +1,5 @@
+#include "ui/filemenu.h"
+
+void FileMenu() {}
+void SaveObject() {}
+void LoadObject() {}

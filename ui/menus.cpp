@@ -1,0 +1,5 @@
+#include "ui/menus.h"
+
+void ChangeOptions() {}
+void ChangeViewMode() {}
+void ChangeCameraView() {}

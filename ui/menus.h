@@ -1,0 +1,6 @@
+// The options, view-mode and camera-view menus.
+#pragma once
+
+void ChangeOptions();
+void ChangeViewMode();
+void ChangeCameraView();
