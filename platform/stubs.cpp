@@ -3,9 +3,7 @@
 #include "platform/conio.h"
 #include "platform/dos.h"
 #include "platform/headless/headless.h"
-#include "platform/listing.h"
 #include "platform/mouse.h"
-#include "platform/shell.h"
 #include "platform/speaker.h"
 #include "platform/xlib.h"
 
@@ -34,8 +32,6 @@ void sound(unsigned) {}
 void nosound() {}
 void delay(unsigned) {}
 int dos_system(const char*) { return -1; }
-int ListObjectFiles() { return 1; }
-int RunCommandShell() { return 1; }
 static HeadlessBackend fallback;
 static Backend* current = &fallback;
 Backend& CurrentBackend() { return *current; }

@@ -1,0 +1,3 @@
+#include "platform/listing.h"
+
+int ListObjectFiles() { return 1; }

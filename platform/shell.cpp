@@ -1,0 +1,3 @@
+#include "platform/shell.h"
+
+int RunCommandShell() { return 1; }

@@ -1,0 +1,78 @@
+#include "tests/test_support.h"
+
+#include <cstring>
+
+#include "core/editor.h"
+#include "core/state.h"
+#include "geometry/lighting.h"
+#include "geometry/tables.h"
+#include "platform/font.h"
+#include "platform/machine.h"
+#include "platform/xlib.h"
+#include "render/palette.h"
+
+void ResetEditorState() {
+  std::memset(DotObject, 0, sizeof DotObject);
+  std::memset(Polygon, 0, sizeof Polygon);
+  std::memset(PolygonOrderList, 0, sizeof PolygonOrderList);
+  NumOfDots = CurrentDot = NumOfPolygons = CurrentPolygon = 0;
+  DotXAngle = DotYAngle = DotZAngle = 0;
+  XRotation = YRotation = ZRotation = 0;
+  Depth = 1024 * 65536;
+  ViewMode = 2;
+  InfoPanelOn = 1;
+  DotsVisible = NumbersVisible = PolygonHighlighting = 0;
+  CoarseMode = 0;
+  UseMouse = 1;
+  CalculationNeeded = 1;
+  LightSource = {0, 0, 0};
+  dotproduct = 0;
+  MouseErase = {0, 0, 0, 0};
+  time_to_quit = 0;
+}
+
+void EditorTest::SetUp() {
+  InstallBackend(&backend);
+  ResetMachine();
+  ResetEditorState();
+  CreateLookupTables();
+  SetupLightSource();
+  x_text_init();
+  x_set_mode(1, 320);
+  x_set_doublebuffer(240);
+  SetupPalette();
+  NewObject();
+  ViewMode = 2;
+}
+
+void EditorTest::TearDown() { InstallBackend(nullptr); }
+
+void EditorTest::Frames(int n) {
+  for (int i = 0; i < n; i++) RunEditor();
+}
+
+bool EditorTest::PageShowsText(unsigned page, int x, int y, int color, const std::string& expected) {
+  // Every glyph pixel of every cell holds the colour and no other pixel of the cells does.
+  const uint8_t* mem = PageMemory(page);
+  if (!mem) return false;
+  for (size_t i = 0; i < expected.size(); i++) {
+    const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(expected[i])];
+    for (int row = 0; row < 8; row++) {
+      for (int bit = 0; bit < 8; bit++) {
+        const int px = x + 8 * static_cast<int>(i) + bit, py = y + row;
+        if (px < 0 || px >= kPageWidth || py < 0 || py >= kPageHeight) return false;
+        const bool on = (glyph[row] >> (7 - bit)) & 1;
+        if ((mem[py * kPageWidth + px] == (color & 0xFF)) != on) return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::string EditorTest::TextRow(int row) {
+  char buf[kTextCols + 1];
+  TextRowString(row, buf);
+  std::string s(buf);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}

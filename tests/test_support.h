@@ -1,0 +1,29 @@
+// Shared fixture: a fresh headless machine and the editor's globals at their start values.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/headless.h"
+
+// Puts every editor global back to its start value (as when the program is loaded).
+void ResetEditorState();
+
+class EditorTest : public ::testing::Test {
+ protected:
+  // Headless backend installed, machine reset, tables and light built, graphics screen set
+  // up with the editor's palette, a new object in the polygon view: the state of the first
+  // editor frame.
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs n frames of the editor.
+  void Frames(int n);
+  // True when the 8x8-font text expected stands at (x, y) on the page in colour: every
+  // glyph pixel of its cells holds the colour and no other pixel of the cells does.
+  bool PageShowsText(unsigned page, int x, int y, int color, const std::string& expected);
+  // One row of the text screen, trailing blanks removed.
+  std::string TextRow(int row);
+
+  HeadlessBackend backend;
+};
