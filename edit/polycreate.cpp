@@ -1,3 +1,92 @@
 #include "edit/polycreate.h"
 
-void CreateNewPolygon() {}
+#include "core/state.h"
+#include "edit/mousepick.h"
+#include "edit/polyrevise.h"
+#include "platform/conio.h"
+#include "platform/xlib.h"
+
+namespace {
+
+void ClearPromptLine() { x_rect_fill(1, 231, 320, 239, VisiblePageOffs, 0); }
+
+void Prompt(const char* text) { x_bgprintf(2, 231, VisiblePageOffs, 15, 0, "%s", text); }
+
+// Rows 35..239 of both pages: the dot view never clears a page, so nothing of the dialog
+// may stay behind on either.
+void ClearDialogRows() {
+  x_rect_fill(0, 35, 320, 240, HiddenPageOffs, 0);
+  x_rect_fill(0, 35, 320, 240, VisiblePageOffs, 0);
+}
+
+// Asks until the count fits the vertex list; 0 or less is stored and asks for no vertex.
+int AskVertexCount() {
+  for (;;) {
+    ClearPromptLine();
+    Prompt("How many vertices: ");
+    const int count = InputNumber(154, 231);
+    if (count <= kMaxVertices) return count;
+  }
+}
+
+// Asks until the number names a dot of the object.
+int AskTypedVertex(int i) {
+  for (;;) {
+    ClearPromptLine();
+    x_bgprintf(2, 231, VisiblePageOffs, 15, 0, "Vertex #%3i : ", i);
+    const int vert = InputNumber(134, 231);
+    if (vert >= 0 && vert < NumOfDots) return vert;
+  }
+}
+
+}  // namespace
+
+void CreateNewPolygon() {
+  x_line(0, 230, 319, 230, 15, VisiblePageOffs);
+  ClearPromptLine();
+
+  if (NumOfPolygons >= kMaxPolygons) {
+    Prompt("The object already has 400 polygons.");
+    getch();
+    ClearDialogRows();
+    return;
+  }
+
+  Prompt("Create new polygon? [y/n] : ");
+  const int answer = getche();
+  if (answer != 'Y' && answer != 'y') {
+    Prompt("                            ");
+    ClearDialogRows();
+    return;
+  }
+
+  Polygon[CurrentPolygon].Highlighted = 0;
+  CurrentPolygon = NumOfPolygons;
+  NumOfPolygons++;
+  PolygonTYPE& polygon = Polygon[CurrentPolygon];
+
+  polygon.NumOfVertices = AskVertexCount();
+
+  // Without a mouse driver the pick cannot work, so the numbers are typed instead.
+  const bool have_mouse = InitMouse() != 0;
+  MouseErase.x1 = 0;
+  MouseErase.y1 = 0;
+  MouseErase.color1 = x_get_pix(0, 0, VisiblePageOffs);
+  const bool by_mouse = UseMouse == 1 && have_mouse;
+
+  for (int i = 0; i < polygon.NumOfVertices; i++) {
+    int vert;
+    if (by_mouse) {
+      ClearPromptLine();
+      x_bgprintf(2, 231, VisiblePageOffs, 15, 0, "Click on vertex #%3i : ", i);
+      vert = GetAVertex();
+    } else {
+      vert = AskTypedVertex(i);
+    }
+    polygon.vertex[i] = vert;
+  }
+
+  RevisePolygon();
+  polygon.Highlighted = 1;
+  ClearDialogRows();
+}
