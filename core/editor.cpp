@@ -1,4 +1,150 @@
 #include "core/editor.h"
 
-int KobMain() { return 0; }
-void RunEditor() {}
+#include <cstdio>
+
+#include "core/intro.h"
+#include "core/state.h"
+#include "edit/dots.h"
+#include "edit/polycreate.h"
+#include "edit/polyrevise.h"
+#include "edit/scale.h"
+#include "geometry/fixedl.h"
+#include "geometry/lighting.h"
+#include "geometry/rotate.h"
+#include "geometry/tables.h"
+#include "geometry/visibility.h"
+#include "platform/conio.h"
+#include "platform/xlib.h"
+#include "render/dotview.h"
+#include "render/infopanel.h"
+#include "render/palette.h"
+#include "render/polyview.h"
+#include "render/wireframe.h"
+#include "ui/filemenu.h"
+#include "ui/help.h"
+#include "ui/menus.h"
+
+namespace {
+
+constexpr Fixedpoint kDepthStep = 100 * 65536;
+constexpr Fixedpoint kDefaultDepth = 1024 * 65536;
+constexpr int kNearestDepth = 700;
+constexpr int kFarthestDepth = 3000;
+
+const char* const kExitText[] = {
+    "KOB v1.1 - 3D object editor\n",
+    "Written for DOS and VGA Mode X in the nineties.\n",
+    "Rebuilt as a native program for today's desktops.\n",
+};
+
+void PushAway() {
+  Depth = static_cast<Fixedpoint>(static_cast<uint32_t>(Depth) + static_cast<uint32_t>(kDepthStep));
+  if (IntPart(Depth) > kFarthestDepth) Depth = FromInt(kFarthestDepth);
+}
+
+void BringCloser() {
+  Depth = static_cast<Fixedpoint>(static_cast<uint32_t>(Depth) - static_cast<uint32_t>(kDepthStep));
+  if (IntPart(Depth) < kNearestDepth) Depth = FromInt(kNearestDepth);
+}
+
+void SetRotation(int on) {
+  XRotation = on;
+  YRotation = on;
+  ZRotation = on;
+}
+
+// A key byte without a command (0 of a two-byte key among them) does nothing.
+void Dispatch(int keypress) {
+  switch (keypress) {
+    case '?': ShowHelpScreen(); SetupPalette(); break;
+    case '8': MoveDotUp(); CalculationNeeded = 1; break;
+    case '2': MoveDotDown(); CalculationNeeded = 1; break;
+    case '4': MoveDotLeft(); CalculationNeeded = 1; break;
+    case '6': MoveDotRight(); CalculationNeeded = 1; break;
+    case '-': MoveDotAway(); CalculationNeeded = 1; break;
+    case '+': MoveDotToward(); CalculationNeeded = 1; break;
+    case 'n': SelectNextDot(); break;
+    case 'p': SelectPreviousDot(); break;
+    case 'N': SelectNextPolygon(); break;
+    case 'P': SelectPreviousPolygon(); break;
+    case 'c': CreateNewDot(); break;
+    case 'e': EraseCurrentDot(); CalculationNeeded = 1; break;
+    case 'x': XRotation = 1; break;
+    case 'X': XRotation = 0; break;
+    case 'y': YRotation = 1; break;
+    case 'Y': YRotation = 0; break;
+    case 'z': ZRotation = 1; break;
+    case 'Z': ZRotation = 0; break;
+    case 'a': SetRotation(1); break;
+    case 'A': SetRotation(0); break;
+    case 'r': ResetAngles(); break;
+    case 'o': ChangeOptions(); SetupPalette(); break;
+    case 'U': UndoCurrentPolygon(); SetupPalette(); break;
+    case 'f': FileMenu(); break;
+    case 'C': CreateNewPolygon(); CalculationNeeded = 1; SetupPalette(); break;
+    case 'm': ChangeViewMode(); break;
+    case 'R': RevisePolygon(); SetupPalette(); break;
+    case 'v': ChangeCameraView(); break;
+    case '<': PushAway(); break;
+    case '>': BringCloser(); break;
+    case '.': Depth = kDefaultDepth; break;
+    case 'S': ScaleObject(); CalculationNeeded = 1; break;
+    default: break;
+  }
+}
+
+void Render() {
+  if (ViewMode == 0) {
+    DrawDots();
+  } else if (ViewMode == 2) {
+    SortPolygons();
+    CheckForVisibility();
+    if (CalculationNeeded == 1) CalculateNormals();
+    RotateNormals();
+    CalculateColor();
+    DrawPolygons();
+  } else {
+    DrawWireframes();
+  }
+}
+
+}  // namespace
+
+void RunEditor() {
+  if (kbhit()) {
+    const int keypress = getch();
+    Dispatch(keypress);
+  }
+  RotateDots();
+  Render();
+  if (InfoPanelOn == 1) UpdateInfoPanel();
+  CalculationNeeded = 0;
+  x_page_flip(0, 0);
+}
+
+int KobMain() {
+  CreateLookupTables();
+  SetupLightSource();
+  x_text_init();
+  x_set_mode(1, 320);
+  x_set_doublebuffer(240);
+  SetupPalette();
+  NewObject();
+  ViewMode = 2;
+  CalculationNeeded = 1;
+  Intro();
+  NewObject();
+  ViewMode = 2;
+  do {
+    RunEditor();
+  } while (time_to_quit == 0);
+
+  x_text_mode();
+  // On the text screen as on DOS, and on standard output so it stays in the terminal.
+  for (const char* line : kExitText) {
+    cprintf("%s", line);
+    std::fputs(line, stdout);
+  }
+  std::fflush(stdout);
+  return 0;
+}
