@@ -1,3 +1,65 @@
 #include "core/intro.h"
 
-void Intro() {}
+#include <cstdio>
+#include <cstring>
+
+#include "core/state.h"
+#include "geometry/lighting.h"
+#include "geometry/rotate.h"
+#include "geometry/visibility.h"
+#include "platform/conio.h"
+#include "platform/xlib.h"
+#include "render/infopanel.h"
+#include "render/polyview.h"
+#include "ui/k10file.h"
+
+namespace {
+
+constexpr int kTextColour = 11;
+constexpr int kCentreX = 160;
+
+// Credit lines: the first at most 16 characters, the second at most 30.
+const char* const kCreditLine = "Polygon Workshop";
+const char* const kSecondCreditLine = "Edit, spin and shade 3D shapes";
+
+// x of a line of 8-pixel characters centred on the screen.
+int CentredX(const char* text) { return kCentreX - 4 * static_cast<int>(std::strlen(text)); }
+
+void DrawTitle() {
+  x_printf(CentredX(kCreditLine), 56, HiddenPageOffs, kTextColour, "%s", kCreditLine);
+  x_printf(128, 64, HiddenPageOffs, kTextColour, "presents");
+  x_printf(124, 192, HiddenPageOffs, kTextColour, "KOB v1.1");
+  x_printf(CentredX(kSecondCreditLine), 200, HiddenPageOffs, kTextColour, "%s", kSecondCreditLine);
+}
+
+}  // namespace
+
+void Intro() {
+  FILE* file = std::fopen("kob.k10", "rb");
+  if (!file) return;
+  // A file the reader refuses leaves the object alone; the intro is then skipped, silently
+  // like a missing file.
+  const char* refused = ReadK10(file);
+  std::fclose(file);
+  if (refused) return;
+
+  CalculateNormals();
+  XRotation = 1;
+  YRotation = 1;
+  ZRotation = 0;
+  for (;;) {
+    RotateDots();
+    SortPolygons();
+    CheckForVisibility();
+    RotateNormals();
+    CalculateColor();
+    DrawPolygons();
+    DrawTitle();
+    UpdateInfoPanel();
+    x_page_flip(0, 0);
+    if (kbhit()) {
+      getch();
+      return;
+    }
+  }
+}
