@@ -36,6 +36,7 @@ struct Machine {
 
   uint8_t keys[kKeyQueueSize];        // ring buffer of key bytes as getch delivers them
   int key_head, key_count;
+  bool scan_code_next;                // the next byte read is the scan code of a two-byte key
 
   bool mouse_present;
   int mouse_dx, mouse_dy;             // motion counts since the last read (function 0x0B)
@@ -51,6 +52,11 @@ extern Machine machine;
 
 // Resets the whole machine to its power-on state (text mode, empty queues, guards set).
 void ResetMachine();
+
+// The VGA adapter's power-on colour table: 16 CGA colours, 16 greys, nine hue wheels, black.
+void LoadDefaultPalette();
+// Blanks the text screen (light grey on black) and puts the cursor top-left.
+void ClearTextScreen();
 
 // Page memory for a page offset, or nullptr for an offset that names no page.
 uint8_t* PageMemory(unsigned page_offs);

@@ -1,0 +1,47 @@
+#include "platform/headless/headless.h"
+
+#include "platform/machine.h"
+
+namespace {
+constexpr uint64_t kRetracesPerSecond = 60;
+}  // namespace
+
+void HeadlessBackend::PushKeys(const std::string& bytes) {
+  for (char c : bytes) keys.push_back(static_cast<uint8_t>(c));
+}
+
+void HeadlessBackend::PushKey(uint8_t byte) { keys.push_back(byte); }
+
+void HeadlessBackend::PushMouse(int dx, int dy, int buttons) { mouse.push_back({dx, dy, buttons}); }
+
+void HeadlessBackend::Poll() {
+  while (!keys.empty() && PushKeyByte(keys.front())) keys.pop_front();
+}
+
+void HeadlessBackend::WaitForKey() {
+  Poll();
+  if (!KeyWaiting())
+    throw ScriptExhausted("the program waits for a key but the test script has no more keys");
+}
+
+void HeadlessBackend::WaitForRetrace() {
+  // Whole milliseconds of n retraces, so that 60 of them make exactly one second.
+  const uint64_t before = retraces * 1000 / kRetracesPerSecond;
+  retraces++;
+  virtual_ms += retraces * 1000 / kRetracesPerSecond - before;
+  if (machine.picture_changed) {
+    presents++;
+    machine.picture_changed = false;
+  }
+}
+
+void HeadlessBackend::Delay(unsigned ms) { virtual_ms += ms; }
+
+void HeadlessBackend::WaitForMouse() {
+  if (mouse.empty())
+    throw ScriptExhausted("the program waits for the mouse but the test script has no more mouse input");
+  const MouseStep step = mouse.front();
+  mouse.pop_front();
+  AddMouseMotion(step.dx, step.dy);
+  SetMouseButtons(step.buttons);
+}

@@ -1,0 +1,292 @@
+// The graphics kit on the machine's video memory. Every drawing call clips to the
+// 320x240 page for any int coordinates; clipping arithmetic runs in 64 (or 128) bits so
+// that nothing overflows, and only pixels inside the page are ever touched.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/font.h"
+#include "platform/machine.h"
+#include "platform/xlib.h"
+
+unsigned VisiblePageOffs = kPage0Offs;
+unsigned HiddenPageOffs = kPage0Offs;
+
+namespace {
+
+using i64 = int64_t;
+using i128 = __int128;
+
+// The page to draw on, or nullptr for an offset that names no page. Drawing on the page
+// on view changes the picture.
+uint8_t* DrawTarget(unsigned page) {
+  uint8_t* mem = PageMemory(page);
+  if (mem && page == VisiblePageOffs) machine.picture_changed = true;
+  return mem;
+}
+
+uint8_t ColorByte(int color) { return static_cast<uint8_t>(color & 0xFF); }
+
+void ClearPages() {
+  std::memset(PageMemory(kPage0Offs), 0, kPageSize);
+  std::memset(PageMemory(kPage1Offs), 0, kPageSize);
+}
+
+// Fills [x0, x1) of row y, already clipped to the page.
+void Span(uint8_t* mem, i64 y, i64 x0, i64 x1, uint8_t color) {
+  x0 = std::max<i64>(x0, 0);
+  x1 = std::min<i64>(x1, kPageWidth);
+  if (x0 < x1) std::memset(mem + y * kPageWidth + x0, color, static_cast<size_t>(x1 - x0));
+}
+
+// ceil(n / d) for d > 0, with the remainder e = q * d - n in [0, d).
+i64 CeilDiv(i128 n, i64 d, i64* e) {
+  i128 q = n / d;
+  if (n % d != 0 && n > 0) q++;
+  *e = static_cast<i64>(q * d - n);
+  return static_cast<i64>(q);
+}
+
+// Walks one triangle edge down the scanlines, giving ceil of its exact x on each one.
+// Pixels with x >= that value are right of (or on) the edge.
+class EdgeWalker {
+ public:
+  // Edge from (xa, ya) to (xb, yb) with ya < yb, started at scanline y.
+  EdgeWalker(i64 xa, i64 ya, i64 xb, i64 yb, i64 y) : dy_(yb - ya) {
+    const i64 dx = xb - xa;
+    step_ = dx / dy_;
+    step_rem_ = dx % dy_;
+    if (step_rem_ < 0) {  // floor division, so that the remainder is in [0, dy)
+      step_--;
+      step_rem_ += dy_;
+    }
+    x_ = xa + CeilDiv(static_cast<i128>(y - ya) * dx, dy_, &err_);
+  }
+  i64 x() const { return x_; }
+  void Next() {
+    x_ += step_;
+    err_ -= step_rem_;
+    if (err_ < 0) {
+      x_++;
+      err_ += dy_;
+    }
+  }
+
+ private:
+  i64 dy_, step_, step_rem_, x_, err_;
+};
+
+// Fills scanlines [y_begin, y_end) between two edges, left one inclusive, right exclusive.
+void FillBetween(uint8_t* mem, EdgeWalker& left, EdgeWalker& right, i64 y_begin, i64 y_end,
+                 uint8_t color) {
+  for (i64 y = y_begin; y < y_end; y++) {
+    Span(mem, y, left.x(), right.x(), color);
+    left.Next();
+    right.Next();
+  }
+}
+
+// Draws the glyphs of text with the first cell's top-left corner at (x, y); with a
+// background, each cell's other pixels take it too.
+void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* text, size_t len) {
+  uint8_t* mem = DrawTarget(page);
+  if (!mem || y <= -8 || y >= kPageHeight) return;
+  const uint8_t fore = ColorByte(fg);
+  // Only the cells that reach into the page.
+  const i64 first = x < 0 ? -x / 8 : 0;
+  for (i64 i = first; i < static_cast<i64>(len); i++) {
+    const i64 cx = x + 8 * i;
+    if (cx >= kPageWidth) break;
+    const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(text[i])];
+    for (int row = 0; row < 8; row++) {
+      const i64 py = y + row;
+      if (py < 0 || py >= kPageHeight) continue;
+      for (int bit = 0; bit < 8; bit++) {
+        const i64 px = cx + bit;
+        if (px < 0 || px >= kPageWidth) continue;
+        if ((glyph[row] >> (7 - bit)) & 1)
+          mem[py * kPageWidth + px] = fore;
+        else if (bg)
+          mem[py * kPageWidth + px] = ColorByte(*bg);
+      }
+    }
+  }
+}
+
+void FormatAndDraw(int x, int y, unsigned page, int fg, const int* bg, const char* format,
+                   va_list args) {
+  char small[256];
+  va_list again;
+  va_copy(again, args);
+  const int len = std::vsnprintf(small, sizeof small, format, args);
+  if (len < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<size_t>(len) < sizeof small) {
+    DrawText(x, y, page, fg, bg, small, static_cast<size_t>(len));
+  } else {
+    std::vector<char> big(static_cast<size_t>(len) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    DrawText(x, y, page, fg, bg, big.data(), static_cast<size_t>(len));
+  }
+  va_end(again);
+}
+
+}  // namespace
+
+// The font is built into the program, so there is nothing to fetch from the adapter.
+void x_text_init() {}
+
+void x_set_mode(int, int) {
+  machine.mode = VideoMode::Graphics;
+  ClearPages();
+  LoadDefaultPalette();
+  VisiblePageOffs = HiddenPageOffs = kPage0Offs;
+  machine.picture_changed = true;
+}
+
+void x_set_doublebuffer(int) {
+  VisiblePageOffs = kPage0Offs;
+  HiddenPageOffs = kPage1Offs;
+  machine.picture_changed = true;
+}
+
+void x_page_flip(int, int) {
+  std::swap(VisiblePageOffs, HiddenPageOffs);
+  machine.picture_changed = true;
+  CurrentBackend().WaitForRetrace();
+}
+
+void x_text_mode() {
+  machine.mode = VideoMode::Text;
+  ClearPages();
+  LoadDefaultPalette();
+  ClearTextScreen();
+  machine.picture_changed = true;
+}
+
+void x_put_pal_raw(const unsigned char* table, int count, int first) {
+  if (!table) return;
+  // Entries that would land outside the 256 colours are left out.
+  const i64 k_begin = std::max<i64>(0, -static_cast<i64>(first));
+  const i64 k_end = std::min<i64>(count, 256 - static_cast<i64>(first));
+  for (i64 k = k_begin; k < k_end; k++)
+    for (int c = 0; c < 3; c++)
+      machine.palette[3 * (first + k) + c] = table[3 * k + c] & 63;  // the DAC keeps 6 bits
+  machine.picture_changed = true;
+}
+
+void x_put_pix(int x, int y, unsigned page, int color) {
+  if (x < 0 || x >= kPageWidth || y < 0 || y >= kPageHeight) return;
+  if (uint8_t* mem = DrawTarget(page)) mem[y * kPageWidth + x] = ColorByte(color);
+}
+
+int x_get_pix(int x, int y, unsigned page) {
+  const uint8_t* mem = PageMemory(page);
+  if (!mem || x < 0 || x >= kPageWidth || y < 0 || y >= kPageHeight) return 0;
+  return mem[y * kPageWidth + x];
+}
+
+void x_line(int x0, int y0, int x1, int y1, int color, unsigned page) {
+  uint8_t* mem = DrawTarget(page);
+  if (!mem) return;
+  const uint8_t c = ColorByte(color);
+  const bool x_major = std::abs(i64{x1} - x0) >= std::abs(i64{y1} - y0);
+  // Walk the major axis upward, so a line and its reverse give the same pixels.
+  i64 a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
+  i64 a1 = x_major ? x1 : y1, b1 = x_major ? y1 : x1;
+  if (a1 < a0) {
+    std::swap(a0, a1);
+    std::swap(b0, b1);
+  }
+  const i64 da = a1 - a0, db = std::abs(b1 - b0), sb = b1 < b0 ? -1 : 1;
+  const i64 a_limit = x_major ? kPageWidth : kPageHeight;
+  const i64 b_limit = x_major ? kPageHeight : kPageWidth;
+  // Steps i of the major axis that fall inside the page: at most 320 of them.
+  const i64 i_begin = std::max<i64>(0, -a0);
+  const i64 i_end = std::min<i64>(da, a_limit - 1 - a0);
+  if (i_begin > i_end) return;
+  // Minor offset at step i: i * db / da rounded to nearest (ties away from the start),
+  // that is floor((2 i db + da) / (2 da)), kept as quotient and remainder.
+  const i64 den = 2 * std::max<i64>(da, 1);
+  const i128 num0 = static_cast<i128>(2) * i_begin * db + da;
+  i64 minor = static_cast<i64>(num0 / den), rem = static_cast<i64>(num0 % den);
+  for (i64 i = i_begin; i <= i_end; i++) {
+    const i64 a = a0 + i, b = b0 + sb * minor;
+    if (b >= 0 && b < b_limit) {
+      const i64 px = x_major ? a : b, py = x_major ? b : a;
+      mem[py * kPageWidth + px] = c;
+    }
+    rem += 2 * db;
+    if (rem >= den) {
+      minor++;
+      rem -= den;
+    }
+  }
+}
+
+void x_rect_fill(int x0, int y0, int x1, int y1, unsigned page, int color) {
+  uint8_t* mem = DrawTarget(page);
+  if (!mem) return;
+  const i64 top = std::max(y0, 0), bottom = std::min(y1, kPageHeight);
+  for (i64 y = top; y < bottom; y++) Span(mem, y, x0, x1, ColorByte(color));
+}
+
+// Filled with a top-left rule at integer sample points: a pixel is drawn when its point
+// lies inside, or on a top or left edge. Triangles sharing an edge therefore cover every
+// pixel along it exactly once, and a fan fills its polygon without gaps or overlap.
+void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int color, unsigned page) {
+  uint8_t* mem = DrawTarget(page);
+  if (!mem) return;
+  i64 p[3][2] = {{x0, y0}, {x1, y1}, {x2, y2}};
+  // Top to bottom.
+  if (p[1][1] < p[0][1]) std::swap(p[0], p[1]);
+  if (p[2][1] < p[1][1]) std::swap(p[1], p[2]);
+  if (p[1][1] < p[0][1]) std::swap(p[0], p[1]);
+  const i64 xt = p[0][0], yt = p[0][1], xm = p[1][0], ym = p[1][1], xb = p[2][0], yb = p[2][1];
+
+  const i128 cross = static_cast<i128>(xb - xt) * (ym - yt) - static_cast<i128>(xm - xt) * (yb - yt);
+  if (cross == 0) return;  // no area, no interior points
+  const bool middle_on_left = cross > 0;
+  const uint8_t c = ColorByte(color);
+
+  const i64 y_begin = std::max<i64>(yt, 0), y_end = std::min<i64>(yb, kPageHeight);
+  if (y_begin >= y_end) return;
+  EdgeWalker longest(xt, yt, xb, yb, y_begin);
+
+  // Upper part, between the top and the middle corner.
+  const i64 upper_end = std::min(ym, y_end);
+  if (y_begin < upper_end) {
+    EdgeWalker upper(xt, yt, xm, ym, y_begin);
+    if (middle_on_left) FillBetween(mem, upper, longest, y_begin, upper_end, c);
+    else FillBetween(mem, longest, upper, y_begin, upper_end, c);
+  }
+  // Lower part, between the middle and the bottom corner.
+  const i64 lower_begin = std::max(ym, y_begin);
+  if (lower_begin < y_end) {
+    EdgeWalker lower(xm, ym, xb, yb, lower_begin);
+    if (middle_on_left) FillBetween(mem, lower, longest, lower_begin, y_end, c);
+    else FillBetween(mem, longest, lower, lower_begin, y_end, c);
+  }
+}
+
+void x_printf(int x, int y, unsigned page, int color, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatAndDraw(x, y, page, color, nullptr, format, args);
+  va_end(args);
+}
+
+void x_bgprintf(int x, int y, unsigned page, int fg, int bg, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FormatAndDraw(x, y, page, fg, &bg, format, args);
+  va_end(args);
+}
