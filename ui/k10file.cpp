@@ -1,4 +1,128 @@
 #include "ui/k10file.h"
 
-bool WriteK10(FILE*) { return false; }
-const char* ReadK10(FILE*) { return "Reading object files is not built yet."; }
+#include <cstdint>
+#include <vector>
+
+#include "core/state.h"
+
+namespace {
+
+// The largest file the data model allows; anything after it can only be trailing bytes,
+// which the reader ignores anyway.
+constexpr size_t kMaxK10Size = 2 + 6 * kMaxDots + 2 + kMaxPolygons * (4 + 2 * kMaxVertices);
+
+void PutValue(std::vector<uint8_t>& out, int value) {
+  const uint16_t v = static_cast<uint16_t>(value);   // 16-bit two's complement, wraps
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The file's integer part of a 16.16 coordinate: the upper 16 bits, rounded down.
+int IntegerPart(Fixedpoint value) { return value >> 16; }
+
+Fixedpoint FromInteger(int16_t value) {
+  return static_cast<Fixedpoint>(static_cast<uint32_t>(value) << 16);
+}
+
+// Reads little-endian 16-bit values from the staging copy, remembering when it ran dry.
+struct Reader {
+  const std::vector<uint8_t>& bytes;
+  size_t pos = 0;
+  bool short_file = false;
+
+  int16_t Next() {
+    if (pos + 2 > bytes.size()) {
+      short_file = true;
+      return 0;
+    }
+    const uint16_t v = static_cast<uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+    pos += 2;
+    return static_cast<int16_t>(v);
+  }
+};
+
+struct StagedPolygon {
+  int count;
+  int vertex[kMaxVertices];
+  int color;
+};
+
+const char* const kShortFile = "The file is damaged or is not a K10 object file: it ends too early.";
+
+}  // namespace
+
+bool WriteK10(FILE* file) {
+  // An object outside the arrays' limits cannot be written without reading past them.
+  if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons)
+    return false;
+  std::vector<uint8_t> out;
+  PutValue(out, NumOfDots);
+  for (int i = 0; i < NumOfDots; i++) {
+    PutValue(out, IntegerPart(DotObject[i].ox));
+    PutValue(out, IntegerPart(DotObject[i].oy));
+    PutValue(out, IntegerPart(DotObject[i].oz));
+  }
+  PutValue(out, NumOfPolygons);
+  for (int i = 0; i < NumOfPolygons; i++) {
+    const PolygonTYPE& p = Polygon[i];
+    if (p.NumOfVertices < 0 || p.NumOfVertices > kMaxVertices) return false;
+    PutValue(out, p.NumOfVertices);
+    for (int v = 0; v < p.NumOfVertices; v++) PutValue(out, p.vertex[v]);
+    PutValue(out, p.color);
+  }
+  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+const char* ReadK10(FILE* file) {
+  std::vector<uint8_t> bytes(kMaxK10Size);
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  if (std::ferror(file)) return "The file could not be read.";
+  bytes.resize(got);
+
+  Reader in{bytes};
+  const int dots = in.Next();
+  if (in.short_file) return kShortFile;
+  if (dots < 1 || dots > kMaxDots)
+    return "The file is damaged or is not a K10 object file: its dot count is not between 1 and 300.";
+
+  int16_t coords[kMaxDots][3];
+  for (int i = 0; i < dots; i++)
+    for (int c = 0; c < 3; c++) coords[i][c] = in.Next();
+  const int polygons = in.Next();
+  if (in.short_file) return kShortFile;
+  if (polygons < 0 || polygons > kMaxPolygons)
+    return "The file is damaged or is not a K10 object file: its polygon count is not between 0 and 400.";
+
+  std::vector<StagedPolygon> staged(polygons);
+  for (StagedPolygon& p : staged) {
+    p.count = in.Next();
+    if (in.short_file) return kShortFile;
+    if (p.count < 0 || p.count > kMaxVertices)
+      return "The file is damaged or is not a K10 object file: a polygon's vertex count is not between 0 and 25.";
+    for (int v = 0; v < p.count; v++) {
+      p.vertex[v] = in.Next();
+      if (in.short_file) return kShortFile;
+      if (p.vertex[v] < 0 || p.vertex[v] >= dots)
+        return "The file is damaged or is not a K10 object file: a polygon uses a dot that it does not hold.";
+    }
+    p.color = in.Next();
+    if (in.short_file) return kShortFile;
+  }
+
+  // Everything checked: only now does the object in memory change.
+  NumOfDots = dots;
+  for (int i = 0; i < dots; i++) {
+    DotObject[i].ox = FromInteger(coords[i][0]);
+    DotObject[i].oy = FromInteger(coords[i][1]);
+    DotObject[i].oz = FromInteger(coords[i][2]);
+    DotObject[i].color = 11;
+  }
+  NumOfPolygons = polygons;
+  for (int i = 0; i < polygons; i++) {
+    Polygon[i].NumOfVertices = staged[i].count;
+    for (int v = 0; v < staged[i].count; v++) Polygon[i].vertex[v] = staged[i].vertex[v];
+    Polygon[i].color = staged[i].color;
+    Polygon[i].Highlighted = 0;
+  }
+  return nullptr;
+}
