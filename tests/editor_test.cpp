@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/editor.h"
+#include "core/state.h"
+#include "geometry/fixedl.h"
+#include "platform/machine.h"
+#include "platform/xlib.h"
+#include "tests/test_support.h"
+
+namespace {
+
+constexpr Fixedpoint kOne = 65536;
+
+class Editor : public EditorTest {
+ protected:
+  void Type(const std::string& keys) {
+    backend.PushKeys(keys);
+    Frames(static_cast<int>(keys.size()));
+  }
+};
+
+TEST_F(Editor, DistanceKeysStepAndClamp) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int depth;
+  } cases[] = {
+      {"one push away", "<", 1124},
+      {"twenty pushes reach 3000", std::string(20, '<'), 3000},
+      {"a further push stays", std::string(21, '<'), 3000},
+      {"then one closer", std::string(21, '<') + ">", 2900},
+      {"then back to the default", std::string(21, '<') + ">.", 1024},
+      {"three closer", ">>>", 724},
+      {"four closer reach 700", ">>>>", 700},
+      {"from 700 one away", ">>>><", 800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Depth = 1024 * kOne;
+    Type(c.keys);
+    EXPECT_EQ(Depth, c.depth * kOne);
+  }
+}
+
+TEST_F(Editor, RotationSwitches) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int x, y, z;
+  } cases[] = {
+      {"x", "x", 1, 0, 0},       {"y", "y", 0, 1, 0},       {"z", "z", 0, 0, 1},
+      {"all", "a", 1, 1, 1},     {"all but z", "aZ", 1, 1, 0}, {"all off", "aA", 0, 0, 0},
+      {"X off", "xyX", 0, 1, 0}, {"Y off", "aY", 1, 0, 1},  {"reset", "ar", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAngles();
+    Type(c.keys);
+    EXPECT_EQ(XRotation, c.x);
+    EXPECT_EQ(YRotation, c.y);
+    EXPECT_EQ(ZRotation, c.z);
+  }
+}
+
+// A switch shows from the frame of its key on; every frame renders and flips, key or not.
+TEST_F(Editor, OneKeyPerFrameAndEveryFrameFlips) {
+  backend.PushKeys("xy");
+  const unsigned visible = VisiblePageOffs;
+  Frames(1);
+  EXPECT_EQ(XRotation, 1);
+  EXPECT_EQ(YRotation, 0);
+  EXPECT_EQ(DotXAngle, 4);
+  EXPECT_NE(VisiblePageOffs, visible);
+  Frames(1);
+  EXPECT_EQ(YRotation, 1);
+  EXPECT_EQ(DotYAngle, 4);
+  Frames(3);
+  EXPECT_EQ(DotXAngle, 20);
+  EXPECT_EQ(VisiblePageOffs, visible == kPage0Offs ? kPage1Offs : kPage0Offs);
+  EXPECT_EQ(CalculationNeeded, 0);
+}
+
+TEST_F(Editor, ResetStopsAndShowsTheFrontView) {
+  Type("a");
+  Frames(10);
+  Type("r");
+  EXPECT_EQ(DotXAngle + DotYAngle + DotZAngle, 0);
+  EXPECT_EQ(XRotation + YRotation + ZRotation, 0);
+}
+
+// A keystroke script through the real key table.
+TEST_F(Editor, DotEditingScript) {
+  Type("8");
+  EXPECT_EQ(DotObject[0].oz, 10 * kOne);
+  Type("c4");  // a copy at (0, 0, 10) moved left
+  EXPECT_EQ(NumOfDots, 2);
+  EXPECT_EQ(CurrentDot, 1);
+  EXPECT_EQ(DotObject[1].ox, 10 * kOne);
+  EXPECT_EQ(DotObject[1].oz, 10 * kOne);
+  Type("+-+6");
+  EXPECT_EQ(DotObject[1].oy, 10 * kOne);
+  EXPECT_EQ(DotObject[1].ox, 0);
+  Type("n");
+  EXPECT_EQ(CurrentDot, 0);
+  EXPECT_EQ(DotObject[0].color, 4);
+  EXPECT_EQ(DotObject[1].color, 11);
+  Type("2p");
+  EXPECT_EQ(DotObject[0].oz, 0);
+  EXPECT_EQ(CurrentDot, 1);
+  Type("e");
+  EXPECT_EQ(NumOfDots, 1);
+  EXPECT_EQ(CurrentDot, 0);
+  Type("xe");  // erasing the only dot stops the spin
+  EXPECT_EQ(XRotation, 0);
+  EXPECT_EQ(DotXAngle, 0);
+  EXPECT_EQ(DotObject[0].oz, 0);
+  EXPECT_EQ(CalculationNeeded, 0);
+}
+
+TEST_F(Editor, FullObjectStandsStillForOneSecond) {
+  NumOfDots = 300;
+  const uint64_t before = backend.virtual_ms;
+  Type("c");
+  EXPECT_EQ(NumOfDots, 300);
+  EXPECT_GE(backend.virtual_ms - before, 1000u);
+}
+
+// Keys without a character code arrive as 0 and a scan code; the scan code is dispatched in
+// the next frame like the character with that code.
+TEST_F(Editor, TwoByteKeys) {
+  struct Case {
+    const char* name;
+    int scan;
+    int depth;          // Depth after the key
+    int polygon_after;  // CurrentPolygon after the key, from 2 of 3
+  } cases[] = {
+      {"F2 as <", 0x3C, 1124, 2},        {"F4 as >", 0x3E, 924, 2},
+      {"down arrow as P", 0x50, 1024, 1}, {"up arrow does nothing", 0x48, 1024, 2},
+      {"left arrow does nothing", 0x4B, 1024, 2}, {"right arrow does nothing", 0x4D, 1024, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    NumOfPolygons = 3;
+    CurrentPolygon = 2;
+    Polygon[0].Highlighted = 0;
+    Polygon[2].Highlighted = 1;
+    backend.PushKey(0);
+    backend.PushKey(static_cast<uint8_t>(c.scan));
+    Frames(1);  // the 0 byte is no command
+    EXPECT_EQ(Depth, 1024 * kOne);
+    EXPECT_EQ(CurrentPolygon, 2);
+    Frames(1);
+    EXPECT_EQ(Depth, c.depth * kOne);
+    EXPECT_EQ(CurrentPolygon, c.polygon_after);
+  }
+}
+
+}  // namespace
