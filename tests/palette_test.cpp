@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/xlib.h"
 #include "render/palette.h"
 #include "tests/test_support.h"
 
