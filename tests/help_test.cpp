@@ -112,7 +112,7 @@ TEST_F(Help, ReturnsToTheGraphicsScreenWithThePaletteAndStateUnchanged) {
     Frames(c.frames);
     EXPECT_EQ(machine.mode, VideoMode::Graphics);
     EXPECT_EQ(std::memcmp(machine.palette, kob10palette, 768), 0);
-    EXPECT_TRUE(backend.keys.empty());   // the help keys went nowhere else
+    EXPECT_TRUE(backend.keys.empty() && !KeyWaiting());  // the help keys went nowhere else
     EXPECT_EQ(DotXAngle, 4 * c.frames);  // one advance per frame, none while the help shows
     EXPECT_EQ(DotYAngle, 100);
     EXPECT_EQ(DotObject[0].oz, 30 * 65536);
