@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/editor.h"
 #include "core/state.h"
@@ -156,6 +163,73 @@ TEST_F(Editor, TwoByteKeys) {
     EXPECT_EQ(Depth, c.depth * kOne);
     EXPECT_EQ(CurrentPolygon, c.polygon_after);
   }
+}
+
+
+// KobMain runs in a directory of its own: the intro reads kob.k10 from the current one.
+class EditorMain : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    ResetEditorState();  // the state the program is loaded with
+    old_dir_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/kob_main_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+    EditorTest::TearDown();
+  }
+  // Little-endian 16-bit values, as object files hold them.
+  void WriteIntroObject(const std::vector<int16_t>& values) {
+    std::ofstream out("kob.k10", std::ios::binary);
+    for (int16_t v : values) {
+      out.put(static_cast<char>(v & 0xFF));
+      out.put(static_cast<char>((static_cast<uint16_t>(v) >> 8) & 0xFF));
+    }
+  }
+  int RunMain() {
+    testing::internal::CaptureStdout();
+    const int status = KobMain();
+    stdout_ = testing::internal::GetCapturedStdout();
+    return status;
+  }
+  std::filesystem::path old_dir_, dir_;
+  std::string stdout_;
+};
+
+TEST_F(EditorMain, RunsUntilQuitAndLeavesTheExitText) {
+  backend.PushKeys("8xfq");
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_EQ(ViewMode, 2);  // the editor ran in the polygon view
+  EXPECT_EQ(DotObject[0].oz, 10 * kOne);
+  EXPECT_EQ(machine.mode, VideoMode::Text);
+  const std::string title = TextRow(0);
+  EXPECT_EQ(title, "KOB v1.1 - 3D object editor");
+  EXPECT_FALSE(TextRow(1).empty());
+  EXPECT_FALSE(TextRow(2).empty());
+  EXPECT_EQ(TextRow(3), "");
+  EXPECT_EQ(stdout_, title + "\n" + TextRow(1) + "\n" + TextRow(2) + "\n");
+}
+
+TEST_F(EditorMain, StartsWithTheDefaultObjectWhateverTheIntroLoaded) {
+  // Four dots and one triangle.
+  WriteIntroObject({4, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100, 1, 3, 1, 2, 3, 2});
+  backend.PushKeys("k");  // ends the intro
+  backend.PushKeys("fq");
+  EXPECT_EQ(RunMain(), 0);
+  EXPECT_EQ(NumOfDots, 1);
+  EXPECT_EQ(NumOfPolygons, 0);
+  EXPECT_EQ(CurrentDot, 0);
+  EXPECT_EQ(DotObject[0].ox | DotObject[0].oy | DotObject[0].oz, 0);
+  EXPECT_EQ(DotObject[0].color, 4);
+  EXPECT_EQ(XRotation + YRotation + ZRotation, 0);
+  EXPECT_EQ(DotXAngle + DotYAngle + DotZAngle, 0);
+  EXPECT_EQ(ViewMode, 2);
+  EXPECT_EQ(DotObject[1].ox, 100 * kOne);  // the intro's object did arrive, then went
 }
 
 }  // namespace
