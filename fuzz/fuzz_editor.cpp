@@ -1,0 +1,25 @@
+// libFuzzer target: the whole editor driven by arbitrary key bytes and mouse steps.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/editor_case.h"
+#include "fuzz/workdir.h"
+
+static PrivateWorkDir* work_dir;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Lives for the whole fuzzing session; the save dialog writes only in here.
+  work_dir = new PrivateWorkDir();
+  std::atexit([] { delete work_dir; });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  work_dir->Empty();
+  const std::string why = editorcase::Run(data, size);
+  if (!why.empty()) {
+    std::fprintf(stderr, "editor: %s\n", why.c_str());
+    std::abort();
+  }
+  return 0;
+}
