@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "geometry/fixedl.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
+#include "render/palette.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -165,6 +167,59 @@ TEST_F(Editor, TwoByteKeys) {
   }
 }
 
+
+
+// The normals are recomputed only in polygon-view frames after a change; other views clear
+// the request in the same frame without computing.
+TEST_F(Editor, NormalsFollowCalculationNeeded) {
+  NumOfDots = 3;
+  DotObject[1].ox = 100 * kOne;
+  DotObject[2].oz = 100 * kOne;
+  NumOfPolygons = 1;
+  Polygon[0] = {};
+  Polygon[0].NumOfVertices = 3;
+  Polygon[0].vertex[1] = 1;
+  Polygon[0].vertex[2] = 2;
+  Polygon[0].color = 2;
+  Polygon[0].Highlighted = 1;
+  constexpr Fixedpoint kMark = 12345;
+  struct Case {
+    const char* name;
+    int view;
+    std::string keys;
+    bool recomputed;
+  } cases[] = {
+      {"polygon view, no key", 2, "", false},
+      {"polygon view, a move", 2, "8", true},
+      {"polygon view, an erase", 2, "e", true},
+      {"polygon view, a selection", 2, "n", false},
+      {"dot view, a move", 0, "2", false},
+      {"wireframe view, a move", 1, "8", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewMode = c.view;
+    CalculationNeeded = 0;
+    Polygon[0].normalox = Polygon[0].normaloy = Polygon[0].normaloz = kMark;
+    backend.PushKeys(c.keys);
+    Frames(1);
+    const bool untouched =
+        Polygon[0].normalox == kMark && Polygon[0].normaloy == kMark && Polygon[0].normaloz == kMark;
+    EXPECT_EQ(!untouched, c.recomputed);
+    EXPECT_EQ(CalculationNeeded, 0);
+    if (c.keys == "e") {
+      NumOfDots = 3;
+      CurrentDot = 0;
+    }
+  }
+}
+
+TEST_F(Editor, UndoReloadsThePalette) {
+  x_set_mode(1, 320);
+  x_set_doublebuffer(240);
+  Type("U");
+  EXPECT_EQ(std::memcmp(machine.palette, kob10palette, 768), 0);
+}
 
 // KobMain runs in a directory of its own: the intro reads kob.k10 from the current one.
 class EditorMain : public EditorTest {
