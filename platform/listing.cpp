@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -33,14 +34,19 @@ bool HasObjectExtension(const std::string& name) {
 bool ReadObjectFiles(std::vector<ObjectFile>& files) {
   DIR* dir = opendir(".");
   if (!dir) return false;
-  while (dirent* entry = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (!entry) break;
     const std::string name = entry->d_name;
     if (name[0] == '.' || !HasObjectExtension(name)) continue;   // hidden, as *.k10 hides them
     struct stat st;
     if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     files.push_back({name, static_cast<uint64_t>(st.st_size)});
   }
+  const bool read_all = errno == 0;
   closedir(dir);
+  if (!read_all) return false;
   std::sort(files.begin(), files.end(), [](const ObjectFile& a, const ObjectFile& b) {
     const int c = strcasecmp(a.name.c_str(), b.name.c_str());
     return c != 0 ? c < 0 : a.name < b.name;

@@ -140,10 +140,10 @@ void SaveObject() {
       break;
     case SaveResult::Failed:
       if (error != 0)
-        cprintf("\n\nThe object was not saved (%s); any earlier file of that name is kept.\n",
+        cprintf("\n\nThe object was not saved (%s); any old file is kept.\n",
                 std::strerror(error));
       else
-        cprintf("\n\nThe object was not saved; any earlier file of that name is kept.\n");
+        cprintf("\n\nThe object was not saved; any old file is kept.\n");
       break;
   }
   cprintf("\n\nPress any key to return to editor");

@@ -47,7 +47,7 @@ struct StagedPolygon {
   int color;
 };
 
-const char* const kShortFile = "The file is damaged or is not a K10 object file: it ends too early.";
+const char* const kShortFile = "Not a K10 object file, or damaged: it ends too early.";
 
 }  // namespace
 
@@ -83,7 +83,7 @@ const char* ReadK10(FILE* file) {
   const int dots = in.Next();
   if (in.short_file) return kShortFile;
   if (dots < 1 || dots > kMaxDots)
-    return "The file is damaged or is not a K10 object file: its dot count is not between 1 and 300.";
+    return "Not a K10 object file, or damaged: the dot count is not between 1 and 300.";
 
   int16_t coords[kMaxDots][3];
   for (int i = 0; i < dots; i++)
@@ -91,19 +91,19 @@ const char* ReadK10(FILE* file) {
   const int polygons = in.Next();
   if (in.short_file) return kShortFile;
   if (polygons < 0 || polygons > kMaxPolygons)
-    return "The file is damaged or is not a K10 object file: its polygon count is not between 0 and 400.";
+    return "Not a K10 object file, or damaged: the polygon count is not between 0 and 400.";
 
   std::vector<StagedPolygon> staged(polygons);
   for (StagedPolygon& p : staged) {
     p.count = in.Next();
     if (in.short_file) return kShortFile;
     if (p.count < 0 || p.count > kMaxVertices)
-      return "The file is damaged or is not a K10 object file: a polygon's vertex count is not between 0 and 25.";
+      return "Not a K10 object file, or damaged: a vertex count is not between 0 and 25.";
     for (int v = 0; v < p.count; v++) {
       p.vertex[v] = in.Next();
       if (in.short_file) return kShortFile;
       if (p.vertex[v] < 0 || p.vertex[v] >= dots)
-        return "The file is damaged or is not a K10 object file: a polygon uses a dot that it does not hold.";
+        return "Not a K10 object file, or damaged: a polygon uses a dot the file lacks.";
     }
     p.color = in.Next();
     if (in.short_file) return kShortFile;
