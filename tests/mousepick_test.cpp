@@ -84,7 +84,7 @@ TEST_F(MousePickTest, LowestIndexWithinOnePixelWins) {
     int picked;
   } cases[] = {
       {"two under the cursor", {{250, 20}, {101, 99}, {100, 100}}, 1},
-      {"two pixels away is no candidate", {{102, 100}, {100, 98}, {99, 101}}, 2},
+      {"two pixels away is no candidate", {{102, 100}, {100, 98}, {98, 100}, {100, 102}, {99, 101}}, 4},
       {"corner of the square", {{101, 101}, {100, 100}}, 0},
       {"hidden under the info panel", {{300, 200}, {100, 100}}, 1},
   };
