@@ -19,12 +19,15 @@ void ClearDialogRows() {
   x_rect_fill(0, 35, 320, 240, VisiblePageOffs, 0);
 }
 
-// Asks until the count fits the vertex list; 0 or less is stored and asks for no vertex.
+// Asks until the count fits the vertex list. A count below 0 (typed past 32767, where the
+// field wraps) asks for no vertex like 0 and is kept as 0, since a negative count would be
+// saved into a file that no reader accepts.
 int AskVertexCount() {
   for (;;) {
     ClearPromptLine();
     Prompt("How many vertices: ");
     const int count = InputNumber(154, 231);
+    if (count < 0) return 0;
     if (count <= kMaxVertices) return count;
   }
 }

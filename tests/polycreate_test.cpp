@@ -89,6 +89,7 @@ TEST_F(PolyCreateTest, RefusedCountsAndVertexNumbersAreAskedAgain) {
     int color;
   } cases[] = {
       {"count 0 goes straight to the colour", "\r5\r", {}, 5},
+      {"count wrapped below 0 is kept as 0", "40000\r5\r", {}, 5},
       {"count above 25 is asked again", "26\r3\r0\r1\r2\r4\r", {0, 1, 2}, 4},
       {"count of 25 is taken", twenty_five, std::vector<int>(25, 1), 4},
       {"vertex not below the dot count is asked again", "3\r0\r3\r1\r2\r4\r", {0, 1, 2}, 4},
