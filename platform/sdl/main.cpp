@@ -1,3 +1,24 @@
-#include "core/editor.h"
+#include <cstdio>
+#include <string>
 
-int main() { return KobMain(); }
+#include "core/editor.h"
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_backend.h"
+
+int main(int, char**) {
+  ResetMachine();
+  static SdlBackend backend;
+  std::string error;
+  if (!backend.Open(&error)) {
+    for (char& c : error)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "kob: cannot open its window: %s\n", error.empty() ? "unknown SDL error" : error.c_str());
+    return 1;
+  }
+  InstallBackend(&backend);
+  const int status = KobMain();
+  InstallBackend(nullptr);
+  backend.Close();
+  return status;
+}

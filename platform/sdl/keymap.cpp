@@ -1,0 +1,209 @@
+#include "platform/sdl/keymap.h"
+
+namespace {
+
+// Code page 437, bytes 0x80..0xFF, as Unicode.
+constexpr uint16_t kCp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// PC scan codes of the letter keys A..Z, by position (SDL scancodes are positions too).
+constexpr uint8_t kLetterScan[26] = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+// PC scan codes of Alt+1..Alt+0.
+constexpr uint8_t kAltDigitScan[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80};
+
+// The keys of the cursor block, and the keypad's second meaning: plain, Ctrl, Alt codes.
+struct CursorKey {
+  uint8_t plain, ctrl, alt;
+};
+constexpr CursorKey kHome{0x47, 0x77, 0x97}, kUp{0x48, 0x8D, 0x98}, kPgUp{0x49, 0x84, 0x99},
+    kLeft{0x4B, 0x73, 0x9B}, kRight{0x4D, 0x74, 0x9D}, kEnd{0x4F, 0x75, 0x9F},
+    kDown{0x50, 0x91, 0xA0}, kPgDn{0x51, 0x76, 0xA1}, kInsert{0x52, 0x92, 0xA2},
+    kDelete{0x53, 0x93, 0xA3};
+
+// A keypad key: its digit (or '.') with NumLock on, its cursor key with NumLock off.
+struct KeypadKey {
+  SDL_Scancode scancode;
+  char digit;
+  const CursorKey* cursor;     // null for keypad 5, which gives nothing then
+};
+constexpr KeypadKey kKeypad[] = {
+    {SDL_SCANCODE_KP_7, '7', &kHome},   {SDL_SCANCODE_KP_8, '8', &kUp},
+    {SDL_SCANCODE_KP_9, '9', &kPgUp},   {SDL_SCANCODE_KP_4, '4', &kLeft},
+    {SDL_SCANCODE_KP_5, '5', nullptr},  {SDL_SCANCODE_KP_6, '6', &kRight},
+    {SDL_SCANCODE_KP_1, '1', &kEnd},    {SDL_SCANCODE_KP_2, '2', &kDown},
+    {SDL_SCANCODE_KP_3, '3', &kPgDn},   {SDL_SCANCODE_KP_0, '0', &kInsert},
+    {SDL_SCANCODE_KP_PERIOD, '.', &kDelete},
+};
+
+const CursorKey* GreyCursorKey(SDL_Scancode s) {
+  switch (s) {
+    case SDL_SCANCODE_HOME: return &kHome;
+    case SDL_SCANCODE_UP: return &kUp;
+    case SDL_SCANCODE_PAGEUP: return &kPgUp;
+    case SDL_SCANCODE_LEFT: return &kLeft;
+    case SDL_SCANCODE_RIGHT: return &kRight;
+    case SDL_SCANCODE_END: return &kEnd;
+    case SDL_SCANCODE_DOWN: return &kDown;
+    case SDL_SCANCODE_PAGEDOWN: return &kPgDn;
+    case SDL_SCANCODE_INSERT: return &kInsert;
+    case SDL_SCANCODE_DELETE: return &kDelete;
+    default: return nullptr;
+  }
+}
+
+// Decodes one UTF-8 sequence at s, advancing s; malformed bytes decode as U+FFFD.
+uint32_t NextCodePoint(const char*& s) {
+  const auto b0 = static_cast<uint8_t>(*s++);
+  if (b0 < 0x80) return b0;
+  int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  uint32_t cp = b0 & (0x3F >> extra);
+  for (int i = 0; i < extra; i++) {
+    const auto b = static_cast<uint8_t>(*s);
+    if ((b & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (b & 0x3F);
+    s++;
+  }
+  return cp;
+}
+
+}  // namespace
+
+int Cp437FromUnicode(uint32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+  for (int i = 0; i < 128; i++)
+    if (kCp437High[i] == cp) return 0x80 + i;
+  return -1;
+}
+
+KeyBytes KeyTranslator::Translate(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN) return TranslateKeyDown(event.key.keysym);
+  if (event.type == SDL_TEXTINPUT) return TranslateText(event.text.text);
+  return {};
+}
+
+KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
+  KeyBytes out;
+  // Every press decides afresh whether its own text is wanted.
+  drop_text_ = false;
+
+  const bool shift = key.mod & KMOD_SHIFT;
+  const bool ctrl = key.mod & KMOD_CTRL;
+  const bool alt = key.mod & KMOD_LALT;       // right Alt is AltGr on many layouts: its text counts
+  const bool any_alt = key.mod & KMOD_ALT;
+  const bool numlock = key.mod & KMOD_NUM;
+
+  auto one = [&](uint8_t b) {
+    out.bytes[0] = b;
+    out.count = 1;
+    drop_text_ = true;
+  };
+  auto two = [&](uint8_t scan) {
+    out.bytes[0] = 0;
+    out.bytes[1] = scan;
+    out.count = 2;
+    drop_text_ = true;
+  };
+  auto cursor = [&](const CursorKey& c) { two(alt ? c.alt : ctrl ? c.ctrl : c.plain); };
+
+  const SDL_Scancode s = key.scancode;
+
+  if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER) {
+    if (any_alt) {
+      out.toggle_fullscreen = true;
+      drop_text_ = true;
+    } else {
+      one(ctrl ? 10 : 13);
+    }
+    return out;
+  }
+
+  for (const KeypadKey& k : kKeypad) {
+    if (k.scancode != s) continue;
+    drop_text_ = true;
+    if (alt) return out;                     // Alt+keypad digits compose codes on a PC: not here
+    if ((numlock != shift) && !ctrl) {
+      one(static_cast<uint8_t>(k.digit));
+    } else if (k.cursor) {
+      cursor(*k.cursor);
+    }
+    return out;
+  }
+
+  switch (s) {
+    case SDL_SCANCODE_KP_PLUS: one('+'); return out;
+    case SDL_SCANCODE_KP_MINUS: one('-'); return out;
+    case SDL_SCANCODE_KP_MULTIPLY: one('*'); return out;
+    case SDL_SCANCODE_KP_DIVIDE: one('/'); return out;
+    case SDL_SCANCODE_BACKSPACE:
+      if (alt) two(0x0E); else one(ctrl ? 127 : 8);
+      return out;
+    case SDL_SCANCODE_TAB:
+      if (alt) two(0xA5); else if (ctrl) two(0x94); else if (shift) two(0x0F); else one(9);
+      return out;
+    case SDL_SCANCODE_ESCAPE:
+      if (alt) two(0x01); else one(27);
+      return out;
+    default: break;
+  }
+
+  if (const CursorKey* c = GreyCursorKey(s)) {
+    cursor(*c);
+    return out;
+  }
+
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) {
+    const int i = s - SDL_SCANCODE_F1;
+    two(static_cast<uint8_t>((alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B) + i));
+    return out;
+  }
+
+  // Letters by the layout's meaning for Ctrl, by position for Alt, as a PC keyboard does.
+  if (ctrl || alt) {
+    drop_text_ = true;
+    if (ctrl && !alt) {
+      int letter = -1;
+      if (key.sym >= SDLK_a && key.sym <= SDLK_z) letter = key.sym - SDLK_a;
+      else if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) letter = s - SDL_SCANCODE_A;
+      if (letter >= 0) one(static_cast<uint8_t>(letter + 1));
+    } else if (alt && !ctrl) {
+      if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) two(kLetterScan[s - SDL_SCANCODE_A]);
+      else if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) two(kAltDigitScan[(s - SDL_SCANCODE_1 + 1) % 10]);
+    }
+    return out;
+  }
+  return out;
+}
+
+KeyBytes KeyTranslator::TranslateText(const char* utf8) {
+  KeyBytes out;
+  if (drop_text_) {
+    drop_text_ = false;
+    return out;
+  }
+  const char* p = utf8;
+  while (*p && out.count < static_cast<int>(sizeof out.bytes)) {
+    const int b = Cp437FromUnicode(NextCodePoint(p));
+    if (b >= 0) out.bytes[out.count++] = static_cast<uint8_t>(b);
+  }
+  return out;
+}
