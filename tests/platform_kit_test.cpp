@@ -230,6 +230,39 @@ TEST_F(PlatformKit, FanCoversEveryPixelOfAConvexPolygonExactlyOnce) {
   EXPECT_TRUE(GuardsIntact());
 }
 
+// A shape moved partly off the page keeps, on the page, exactly the pixels it had there.
+TEST_F(PlatformKit, ClippedShapesKeepThePixelsTheyHadOnThePage) {
+  struct Shape {
+    const char* name;
+    std::function<void(int sx, int sy)> draw;
+  };
+  const Shape shapes[] = {
+      {"triangle", [](int sx, int sy) { x_triangle(30 + sx, 10 + sy, 300 + sx, 57 + sy, 101 + sx, 230 + sy, 1, kPage0Offs); }},
+      {"shallow line", [](int sx, int sy) { x_line(3 + sx, 10 + sy, 310 + sx, 97 + sy, 1, kPage0Offs); }},
+      {"steep line", [](int sx, int sy) { x_line(200 + sx, 2 + sy, 131 + sx, 237 + sy, 1, kPage0Offs); }},
+      {"text", [](int sx, int sy) { x_printf(5 + sx, 9 + sy, kPage0Offs, 1, "KOB %d", 10); }},
+  };
+  const int shifts[][2] = {{0, -100}, {-150, -61}, {101, 117}, {-250, 0}, {0, 231}, {-37, -5}};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    Clear(kPage0Offs);
+    shape.draw(0, 0);
+    const auto whole = Snapshot(kPage0Offs);
+    for (const auto& s : shifts) {
+      SCOPED_TRACE(std::to_string(s[0]) + "," + std::to_string(s[1]));
+      Clear(kPage0Offs);
+      shape.draw(s[0], s[1]);
+      for (int y = 0; y < kPageHeight; y++)
+        for (int x = 0; x < kPageWidth; x++) {
+          const int ox = x - s[0], oy = y - s[1];
+          const bool had = ox >= 0 && ox < kPageWidth && oy >= 0 && oy < kPageHeight && whole[oy * kPageWidth + ox];
+          ASSERT_EQ(Pix(kPage0Offs, x, y) != 0, had) << x << "," << y;
+        }
+      EXPECT_TRUE(GuardsIntact());
+    }
+  }
+}
+
 TEST_F(PlatformKit, TwoTrianglesFillARectangleLikeTheRectangleFill) {
   x_rect_fill(10, 20, 50, 60, kPage1Offs, 1);
   x_triangle(10, 20, 50, 20, 50, 60, 1, kPage0Offs);
