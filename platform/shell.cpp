@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -278,6 +279,17 @@ bool TakeOutput(Session& s, bool& any) {
   }
 }
 
+// The pty hands the shell's last output over a moment after the shell has gone; wait for
+// the hang-up (or a short quiet spell, if something else still holds the terminal).
+void DrainLastOutput(Session& s, bool& hung_up) {
+  while (!hung_up) {
+    pollfd p{s.master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) return;
+    bool any = false;
+    hung_up = !TakeOutput(s, any);
+  }
+}
+
 bool ShellHasExited(Session& s) {
   const pid_t r = waitpid(s.child, nullptr, WNOHANG);
   if (r == 0) return false;
@@ -345,7 +357,8 @@ int RunCommandShell() {
   for (;;) {
     bool any = false;
     const bool exited = ShellHasExited(s);
-    if (!hung_up) hung_up = !TakeOutput(s, any);   // after an exit this takes its last words
+    if (!hung_up) hung_up = !TakeOutput(s, any);
+    if (exited) DrainLastOutput(s, hung_up);
     vterm_screen_flush_damage(s.screen);
     if (s.dirty) {
       PaintTextScreen(s);
