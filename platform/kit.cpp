@@ -46,11 +46,19 @@ void Span(uint8_t* mem, i64 y, i64 x0, i64 x1, uint8_t color) {
 }
 
 // ceil(n / d) for d > 0, with the remainder e = q * d - n in [0, d).
-i64 CeilDiv(i128 n, i64 d, i64* e) {
-  i128 q = n / d;
+template <typename Int>
+i64 CeilDivIn(Int n, i64 d, i64* e) {
+  Int q = n / d;
   if (n % d != 0 && n > 0) q++;
   *e = static_cast<i64>(q * d - n);
   return static_cast<i64>(q);
+}
+
+// On the page, products stay far inside 64 bits; only huge coordinates need 128.
+bool FitsIn62Bits(i128 n) { return n >= -(i128{1} << 62) && n <= (i128{1} << 62); }
+
+i64 CeilDiv(i128 n, i64 d, i64* e) {
+  return FitsIn62Bits(n) ? CeilDivIn(static_cast<i64>(n), d, e) : CeilDivIn(n, d, e);
 }
 
 // Walks one triangle edge down the scanlines, giving ceil of its exact x on each one.
@@ -217,7 +225,14 @@ void x_line(int x0, int y0, int x1, int y1, int color, unsigned page) {
   // that is floor((2 i db + da) / (2 da)), kept as quotient and remainder.
   const i64 den = 2 * std::max<i64>(da, 1);
   const i128 num0 = static_cast<i128>(2) * i_begin * db + da;
-  i64 minor = static_cast<i64>(num0 / den), rem = static_cast<i64>(num0 % den);
+  i64 minor, rem;
+  if (FitsIn62Bits(num0)) {
+    minor = static_cast<i64>(num0) / den;
+    rem = static_cast<i64>(num0) % den;
+  } else {
+    minor = static_cast<i64>(num0 / den);
+    rem = static_cast<i64>(num0 % den);
+  }
   for (i64 i = i_begin; i <= i_end; i++) {
     const i64 a = a0 + i, b = b0 + sb * minor;
     if (b >= 0 && b < b_limit) {
