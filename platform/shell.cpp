@@ -318,7 +318,14 @@ bool StartShell(Session& s) {
     setenv("TERM", "xterm", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    signal(SIGPIPE, SIG_DFL);
+    // The shell gets a clean start: none of our descriptors (window, sound), no signal
+    // dispositions or blocked signals of ours.
+    if (status_pipe[1] > 3) close_range(3, static_cast<unsigned>(status_pipe[1]) - 1, 0);
+    close_range(static_cast<unsigned>(status_pipe[1]) + 1, ~0U, 0);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP, SIGXFSZ, SIGALRM}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const char* slash = std::strrchr(shell.c_str(), '/');
     execl(shell.c_str(), slash ? slash + 1 : shell.c_str(), static_cast<char*>(nullptr));
     const int error = errno;

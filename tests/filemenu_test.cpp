@@ -250,6 +250,7 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
 TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
   Write("tri.k10", kTriangle);
   Write("bad.k10", {0x00, 0x00, 0x00, 0x00});
+  fs::create_directory("sub");
   struct Case {
     const char* name;
     std::string typed;
@@ -262,6 +263,7 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
        "Not a K10 object file, or damaged: the dot count is not between 1 and 300.", 2},
       {"missing file", "none.k10", "Cannot open input file.", 2},
       {"empty name", "", "Cannot open input file.", 2},
+      {"a directory", "sub", "The file could not be read.", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
