@@ -29,6 +29,38 @@ bool DisplayRunsAt60Hz(SDL_Window* window) {
   return mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
 }
 
+// SDL falls back on its offscreen driver when there is no display, which would run the
+// program in a window nobody sees; those drivers serve only when asked for by name.
+bool IsInvisibleDriver(const char* name) {
+  return SDL_strcmp(name, "offscreen") == 0 || SDL_strcmp(name, "dummy") == 0 ||
+         SDL_strcmp(name, "evdev") == 0;
+}
+
+bool InitVideo(std::string* error) {
+  if (SDL_getenv("SDL_VIDEODRIVER")) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    *error = SDL_GetError();
+    return false;
+  }
+  std::string first_error;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || IsInvisibleDriver(name)) continue;
+    // Without a compositor to name, libwayland only prints its own complaint.
+    if (SDL_strcmp(name, "wayland") == 0 && !SDL_getenv("WAYLAND_DISPLAY")) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (ok) return true;
+    if (first_error.empty()) first_error = SDL_GetError();
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+  *error = first_error.empty() ? "no display driver" : first_error;
+  const char* display = SDL_getenv("DISPLAY");
+  if (display && *display) *error += std::string(" (cannot connect to display ") + display + ")";
+  else if (!SDL_getenv("WAYLAND_DISPLAY")) *error += " (DISPLAY is not set)";
+  return false;
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend() : pacer_(SDL_GetPerformanceFrequency()) {}
@@ -36,10 +68,7 @@ SdlBackend::SdlBackend() : pacer_(SDL_GetPerformanceFrequency()) {}
 SdlBackend::~SdlBackend() { Close(); }
 
 bool SdlBackend::Open(std::string* error) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    *error = SDL_GetError();
-    return false;
-  }
+  if (!InitVideo(error)) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   window_ = SDL_CreateWindow("KOB", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
                              kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -70,8 +99,7 @@ bool SdlBackend::Open(std::string* error) {
   SDL_StartTextInput();
   // A DOS mouse driver exists when the host has a pointer; the dummy video drivers have none.
   const char* driver = SDL_GetCurrentVideoDriver();
-  machine.mouse_present = driver && SDL_strcmp(driver, "dummy") != 0 && SDL_strcmp(driver, "offscreen") != 0;
-  speaker_.Open();
+  machine.mouse_present = driver && !IsInvisibleDriver(driver);
   repaint_ = true;
   return true;
 }
@@ -298,4 +326,11 @@ void SdlBackend::WaitForMouse() {
   PresentIfDue();
 }
 
-void SdlBackend::SetSpeaker(unsigned hz) { speaker_.SetFrequency(hz); }
+void SdlBackend::SetSpeaker(unsigned hz) {
+  // The audio device opens with the first tone: a program that never beeps never touches it.
+  if (hz != 0 && !speaker_opened_) {
+    speaker_.Open();
+    speaker_opened_ = true;
+  }
+  speaker_.SetFrequency(hz);
+}

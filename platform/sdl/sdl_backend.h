@@ -76,4 +76,5 @@ class SdlBackend : public Backend {
 
   RetracePacer pacer_;
   SdlSpeaker speaker_;
+  bool speaker_opened_ = false;
 };
