@@ -34,11 +34,16 @@ void NewLine() {
   }
 }
 
-// Writes one character cell at the cursor and moves on, wrapping at column 80.
-void WriteCell(uint8_t ch) {
+// The one place a character reaches the screen: the cell under the cursor.
+void SetCellAtCursor(uint8_t ch) {
   KeepCursorOnScreen();
   machine.text[machine.cursor_y][machine.cursor_x] = {ch, kTextAttr};
   machine.picture_changed = true;
+}
+
+// Writes one character at the cursor and moves on, wrapping at column 80.
+void WriteCell(uint8_t ch) {
+  SetCellAtCursor(ch);
   if (++machine.cursor_x >= kTextCols) NewLine();
 }
 
@@ -77,8 +82,7 @@ void EraseBack() {
   } else {
     machine.cursor_x--;
   }
-  machine.text[machine.cursor_y][machine.cursor_x] = {' ', kTextAttr};
-  machine.picture_changed = true;
+  SetCellAtCursor(' ');
 }
 
 }  // namespace
