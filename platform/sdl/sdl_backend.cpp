@@ -96,6 +96,7 @@ bool SdlBackend::Open(std::string* error) {
     return false;
   }
   pixels_.assign(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight, 0);
+  shown_pixels_ = pixels_;
   SDL_StartTextInput();
   // A DOS mouse driver exists when the host has a pointer; the dummy video drivers have none.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -233,25 +234,29 @@ void SdlBackend::PresentIfDue() {
   if (NeedsPresent() && SDL_GetTicks64() - last_present_ms_ >= kRefreshMs) Present();
 }
 
-void SdlBackend::Present() {
-  if (!renderer_) return;
-  SDL_Texture* texture;
+bool SdlBackend::Present() {
+  if (!renderer_) return false;
   const bool cursor_on = CursorPhaseOn();
-  if (machine.mode == VideoMode::Graphics) {
-    RenderPage(PageMemory(VisiblePageOffs), machine.palette, pixels_.data(), kPageWidth);
-    SDL_UpdateTexture(page_texture_, nullptr, pixels_.data(), kPageWidth * 4);
-    SDL_RenderSetLogicalSize(renderer_, kPageWidth, kPageHeight);
-    texture = page_texture_;
-  } else {
-    RenderTextScreen(machine, cursor_on, pixels_.data(), kTextPixelWidth);
-    SDL_UpdateTexture(text_texture_, nullptr, pixels_.data(), kTextPixelWidth * 4);
-    SDL_RenderSetLogicalSize(renderer_, kTextPixelWidth, kTextLogicalHeight);
-    texture = text_texture_;
+  const bool graphics = machine.mode == VideoMode::Graphics;
+  if (graphics) RenderPage(PageMemory(VisiblePageOffs), machine.palette, pixels_.data(), kPageWidth);
+  else RenderTextScreen(machine, cursor_on, pixels_.data(), kTextPixelWidth);
+
+  // The editor flips every frame even when nothing moves; an unchanged picture is not sent
+  // to the window again, which is what keeps a still picture nearly free.
+  const int width = graphics ? kPageWidth : kTextPixelWidth;
+  const size_t count = static_cast<size_t>(width) * (graphics ? kPageHeight : kTextPixelHeight);
+  const bool same = shown_ && !repaint_ && shown_mode_ == machine.mode &&
+                    std::equal(pixels_.begin(), pixels_.begin() + count, shown_pixels_.begin());
+  if (!same) {
+    SDL_Texture* texture = graphics ? page_texture_ : text_texture_;
+    SDL_UpdateTexture(texture, nullptr, pixels_.data(), width * 4);
+    SDL_RenderSetLogicalSize(renderer_, width, graphics ? kPageHeight : kTextLogicalHeight);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    shown_pixels_.swap(pixels_);
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
 
   machine.picture_changed = false;
   repaint_ = false;
@@ -259,6 +264,7 @@ void SdlBackend::Present() {
   shown_mode_ = machine.mode;
   shown_cursor_on_ = cursor_on;
   last_present_ms_ = SDL_GetTicks64();
+  return !same;
 }
 
 // --- Waiting
@@ -286,13 +292,10 @@ void SdlBackend::WaitForRetrace() {
   SetMouseCapture(false);
   HandlePendingEvents();
   const uint64_t frequency = SDL_GetPerformanceFrequency();
-  if (NeedsPresent()) {
-    Present();
-    if (vsync_) {
-      // The present itself waited for the display's retrace.
-      pacer_.Restart(SDL_GetPerformanceCounter());
-      return;
-    }
+  if (NeedsPresent() && Present() && vsync_) {
+    // The present itself waited for the display's retrace.
+    pacer_.Restart(SDL_GetPerformanceCounter());
+    return;
   }
   const uint64_t deadline = pacer_.NextDeadline(SDL_GetPerformanceCounter());
   for (;;) {

@@ -35,8 +35,9 @@ class SdlBackend : public Backend {
   void SetMouseCapture(bool on) override;
   void SetSpeaker(unsigned hz) override;
 
-  // Draws the machine's screen into the window now.
-  void Present();
+  // Draws the machine's screen into the window now, unless the window shows that picture
+  // already. True when the window was updated.
+  bool Present();
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
   bool UsesVsync() const { return vsync_; }
@@ -58,7 +59,8 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* page_texture_ = nullptr;
   SDL_Texture* text_texture_ = nullptr;
-  std::vector<uint32_t> pixels_;
+  std::vector<uint32_t> pixels_;         // the picture being prepared
+  std::vector<uint32_t> shown_pixels_;   // the picture in the window
   bool vsync_ = false;
 
   bool repaint_ = true;                  // the window lost its picture (exposed, resized)
