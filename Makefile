@@ -1,10 +1,20 @@
 # make run   - install what is missing, build, and start the editor in objects/
-# make test  - the same set-up, then every test (window tests under Xvfb included)
-# make bench - the benchmarks
-BUILD ?= build
+# make test  - the same set-up, then every test (window tests under Xvfb included), the whole
+#              suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
+#              fuzz target for FUZZ_SECONDS
+# make fuzz  - the fuzz targets side by side until Ctrl-C
+# make bench - the benchmarks; make bench-program - the whole program under Xvfb
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS  ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench install clean
+# Any sanitizer report ends the test with a failure; leaks count as reports.
+SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
+                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program install clean
 
 deps:
 	@scripts/install-deps.sh
@@ -20,12 +30,32 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-fuzz
+
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target kob_tests
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+build-fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_k10_reader fuzz_editor
+
+test-fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_BUILD) 0
 
 bench: build
 	$(BUILD)/kob_bench
+
+bench-program: build
+	bench/whole_program.sh $(BUILD)
 
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
