@@ -1,0 +1,85 @@
+// The retrace schedule, the mouse's scale to page pixels and the speaker's wave: the
+// arithmetic of the SDL backend, without a window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/motion_scaler.h"
+#include "platform/sdl/pacer.h"
+#include "platform/sdl/square_wave.h"
+
+namespace {
+
+TEST(SdlPacer, DeadlinesKeepSixtyHertzAndRestartAfterAStall) {
+  constexpr uint64_t kHz = 1000000000;               // SDL's counter runs in nanoseconds here
+  RetracePacer pacer(kHz);
+  const uint64_t start = 5 * kHz;
+  uint64_t deadline = pacer.NextDeadline(start);
+  EXPECT_EQ(deadline, start + kHz / 60);
+  // Waking 2 ms late does not push the schedule back: 60 frames still end one second on.
+  for (int i = 1; i < 60; i++) deadline = pacer.NextDeadline(deadline + 2000000);
+  EXPECT_EQ(deadline, start + kHz);
+  // A stall of half a second: no wait now, then a fresh period from the moment of return.
+  const uint64_t late = deadline + kHz / 2;
+  EXPECT_EQ(pacer.NextDeadline(late), late);
+  EXPECT_EQ(pacer.NextDeadline(late + 1000), late + kHz / 60);
+}
+
+TEST(SdlMotion, WindowPixelsBecomePagePixelsWithoutLosingTheRest) {
+  struct Case {
+    const char* name;
+    int window_w, window_h;
+    std::vector<int> steps;                          // window pixels per poll
+    int page_total;
+  };
+  const Case cases[] = {
+      {"3x window, one pixel at a time", 960, 720, std::vector<int>(7, 1), 2},
+      {"3x window, back and forth", 960, 720, {2, -2, 2, -2, 2}, 0},
+      {"3x window, leftwards", 960, 720, {-1, -1, -1, -1}, -2},
+      {"1x window", 320, 240, {5, -3}, 2},
+      {"wide window: the height sets the scale", 1600, 480, {4, 4, 1}, 4},
+      {"fractional scale 2.5", 800, 600, {1, 1, 1, 1, 1}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MotionScaler scaler;
+    int total_x = 0, total_y = 0;
+    for (int step : c.steps) {
+      int dx = 0, dy = 0;
+      scaler.Scale(step, -step, PageScale(c.window_w, c.window_h), &dx, &dy);
+      total_x += dx;
+      total_y += dy;
+    }
+    EXPECT_EQ(total_x, c.page_total);
+    // Moving up by a fraction already counts one pixel up: the cursor follows floor(position).
+    int sum = 0;
+    for (int step : c.steps) sum -= step;
+    EXPECT_LE(total_y * PageScale(c.window_w, c.window_h), sum);
+  }
+}
+
+TEST(SdlSpeaker, SquareWaveHasTheAskedFrequencyAndZeroIsSilence) {
+  constexpr int kRate = 44100;
+  struct Case {
+    unsigned hz;
+    int rising_edges;                                // in one second of samples
+  };
+  const Case cases[] = {{440, 440}, {1000, 1000}, {19, 19}, {0, 0}, {30000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hz);
+    std::vector<int16_t> samples(kRate);
+    uint32_t phase = 0;
+    // In two calls, so the phase must carry over.
+    FillSquareWave(samples.data(), kRate / 3, c.hz, kRate, &phase);
+    FillSquareWave(samples.data() + kRate / 3, kRate - kRate / 3, c.hz, kRate, &phase);
+    int edges = 0;
+    for (int i = 1; i < kRate; i++)
+      if (samples[i - 1] < 0 && samples[i] > 0) edges++;
+    EXPECT_NEAR(edges, c.rising_edges, 1);
+    if (c.rising_edges == 0) {
+      for (int16_t s : samples) ASSERT_EQ(s, 0);
+    }
+  }
+}
+
+}  // namespace
