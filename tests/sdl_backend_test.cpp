@@ -1,0 +1,173 @@
+// The SDL backend on SDL's dummy video driver: real SDL events in, the real renderer's
+// pixels out, without a display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/mouse.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/xlib.h"
+
+namespace {
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);    // never a visible window from the unit tests
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ResetMachine();
+    std::string error;
+    ASSERT_TRUE(backend.Open(&error)) << error;
+    InstallBackend(&backend);
+    x_set_mode(1, 320);
+    x_set_doublebuffer(240);
+  }
+  void TearDown() override {
+    InstallBackend(nullptr);
+    backend.Close();
+  }
+
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  static void PushKey(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, const char* text = nullptr) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym = {scancode, sym, mod, 0};
+    Push(e);
+    if (text) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      std::strncpy(t.text.text, text, sizeof t.text.text - 1);
+      Push(t);
+    }
+  }
+  static void PushButton(Uint32 type, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    Push(e);
+  }
+  static std::vector<uint8_t> TakeKeys() {
+    std::vector<uint8_t> bytes;
+    while (KeyWaiting()) bytes.push_back(PopKeyByte());
+    return bytes;
+  }
+  // The whole window's pixels as the renderer drew them (ARGB), bars included.
+  std::vector<uint32_t> WindowPixels(int* w, int* h) {
+    SDL_RenderSetLogicalSize(backend.Renderer(), 0, 0);     // reads cover the viewport only
+    SDL_GetRendererOutputSize(backend.Renderer(), w, h);
+    std::vector<uint32_t> px(static_cast<size_t>(*w) * *h);
+    EXPECT_EQ(SDL_RenderReadPixels(backend.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), *w * 4), 0)
+        << SDL_GetError();
+    return px;
+  }
+
+  SdlBackend backend;
+};
+
+TEST_F(SdlBackendTest, WindowIsKobAtThreeTimesThePage) {
+  SDL_Window* w = backend.Window();
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "KOB");
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  EXPECT_EQ(width, 960);
+  EXPECT_EQ(height, 720);
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE);
+  EXPECT_FALSE(machine.mouse_present) << "the dummy driver has no pointer";
+}
+
+TEST_F(SdlBackendTest, KeyEventsReachTheKeyQueueOnceEach) {
+  PushKey(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8");     // digit and its text: one byte
+  PushKey(SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NONE);          // NumLock off: Down
+  PushKey(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a");
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);      // the window's hot key
+  backend.Poll();
+  EXPECT_EQ(TakeKeys(), (std::vector<uint8_t>{'8', 0, 0x50, 'a'}));
+}
+
+TEST_F(SdlBackendTest, ClickWithinOnePollIsSeenByTheNextButtonRead) {
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+  int buttons = -1;
+  mouse_int33(3, &buttons, nullptr, nullptr);
+  EXPECT_EQ(buttons, 3) << "left clicked and released, right held";
+  mouse_int33(3, &buttons, nullptr, nullptr);
+  EXPECT_EQ(buttons, 2) << "the left click counts once";
+}
+
+TEST_F(SdlBackendTest, PageIsScaledWithItsAspectKeptBetweenBlackBars) {
+  const unsigned char red[3] = {63, 0, 0};
+  x_put_pal_raw(red, 1, 9);
+  x_put_pix(0, 0, VisiblePageOffs, 9);
+  x_put_pix(319, 239, VisiblePageOffs, 9);
+  x_put_pix(5, 5, HiddenPageOffs, 9);          // the hidden page is never shown
+  struct Case {
+    const char* name;
+    int w, h;
+    int left, top, scale;                       // where the page lands in the window
+  };
+  const Case cases[] = {
+      {"default window", 960, 720, 0, 0, 3},
+      {"wider: bars left and right", 1000, 720, 20, 0, 3},
+      {"taller: bars above and below", 640, 600, 0, 60, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_SetWindowSize(backend.Window(), c.w, c.h);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    Push(resized);
+    backend.WaitForRetrace();                   // a resize repaints even an unchanged picture
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = WindowPixels(&w, &h);
+    ASSERT_EQ(w, c.w);
+    ASSERT_EQ(h, c.h);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFF; };
+    const int s = c.scale;
+    EXPECT_EQ(at(c.left, c.top), 0xFF0000u);
+    EXPECT_EQ(at(c.left + s - 1, c.top + s - 1), 0xFF0000u) << "nearest-neighbour: a whole block";
+    EXPECT_EQ(at(c.left + s, c.top), 0u);
+    EXPECT_EQ(at(c.left + 319 * s + s / 2, c.top + 239 * s + s / 2), 0xFF0000u);
+    EXPECT_EQ(at(c.left + 5 * s, c.top + 5 * s), 0u);
+    EXPECT_EQ(at(std::max(c.left - 1, 0), h / 2), 0u);
+    EXPECT_EQ(at(w / 2, std::max(c.top - 1, 0)), 0u);
+  }
+}
+
+TEST_F(SdlBackendTest, TextScreenIsShownAtFourToThree) {
+  x_text_mode();
+  machine.text[0][0] = {0xDB, 0x4F};            // a full block, white on red
+  machine.picture_changed = true;
+  backend.Present();
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = WindowPixels(&w, &h);
+  // 720x400 drawn into 960x720: the first cell covers 12x28.8 window pixels.
+  EXPECT_EQ(px[0] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(px[27 * w + 10] & 0xFFFFFF, 0xFFFFFFu) << "the cell is stretched to 4:3";
+  EXPECT_EQ(px[10 * w + 11] & 0xFFFFFF, 0xAA0000u) << "the blank ninth column";
+  EXPECT_EQ(px[40 * w + 5] & 0xFFFFFF, 0u);
+}
+
+TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        backend.WaitForRetrace();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
