@@ -1,0 +1,117 @@
+// Runs the real kob in a private X server and drives it like a user: keys and mouse through
+// xdotool, pixels from screenshots of its window, the exit status when it ends.
+//
+//   WindowSession s(dir);                 // own Xvfb, kob started in dir, window found
+//   ASSERT_TRUE(s.Started()) << s.Error();
+//   s.Keys("y");  s.KeypadKey(80);  s.Key("F5");
+//   s.Screenshot();  Rgb c = s.PagePixel(160, 136);
+//   EXPECT_EQ(s.Close(), 0);
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+std::string ToString(const Rgb& c);              // "#rrggbb", for failure messages
+
+// A window screenshot, 8-bit RGB per pixel.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  Rgb At(int x, int y) const;
+  bool operator==(const Image&) const = default;
+};
+
+// Keycodes of the keypad under Xvfb. Send these raw: keysyms such as KP_8 make xdotool
+// toggle NumLock by itself.
+constexpr int kKeypad8 = 80, kKeypad2 = 88, kKeypad4 = 83, kKeypad6 = 85, kKeypad5 = 84,
+              kKeypad0 = 90, kKeypadPeriod = 91, kKeypadPlus = 86, kKeypadMinus = 82;
+
+class WindowSession {
+ public:
+  // Starts a private Xvfb and the program (kob unless told otherwise) in working_dir, then
+  // waits for its window "KOB" and gives it the keyboard focus.
+  explicit WindowSession(const std::string& working_dir, const std::string& binary = KOB_BINARY);
+  ~WindowSession();                               // ends the program and the server if still running
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  bool Started() const { return !window_.empty(); }
+  const std::string& Error() const { return error_; }
+  const std::string& WindowId() const { return window_; }
+  std::string DisplayName() const { return ":" + std::to_string(display_); }
+
+  // Input. Each call returns once xdotool has sent everything; the program reacts in its
+  // own time, so check results with WaitFor.
+  void Keys(const std::string& text);            // typed characters ("y", "S", "abc")
+  void Key(const std::string& keysyms);          // xdotool key names: "Return", "alt+Return", "F5"
+  void KeypadKey(int keycode);                    // one press of a raw keycode (kKeypad8 ...)
+  bool NumLockOn();
+  void SetNumLock(bool on);
+  void MouseMove(int dx, int dy);                 // relative, in screen pixels
+  void Click(int button = 1);
+
+  // The window.
+  std::string WindowName();
+  bool WindowSize(int* width, int* height);       // as X reports it
+  void Resize(int width, int height);
+
+  // Output. Screenshot replaces the last image; the pixel readers use the last image.
+  bool Screenshot();
+  const Image& LastImage() const { return image_; }
+  Rgb WindowPixel(int x, int y) const;
+  // Page pixel (x, y) of the 320x240 graphics screen, sampled at the centre of its scaled
+  // block; the page is scaled with its aspect kept, centred between black bars.
+  Rgb PagePixel(int x, int y) const;
+  // Pixel (x, y) of the 720x400 text screen (9x16 cells), shown at 4:3 in the same way.
+  Rgb TextPixel(int x, int y) const;
+  // Takes screenshots until condition holds on the last one, or timeout_ms passes.
+  bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 5000);
+  // Waits until two screenshots a little apart are the same: the program has taken its input.
+  bool WaitForStill(int timeout_ms = 5000);
+
+  // Ending. Close asks the window to close as a window manager would (WM_DELETE_WINDOW) and
+  // returns the exit status; WaitForExit waits for a program that ends by itself. Both give
+  // -1 when the program does not end within timeout_ms (it is then killed), 128 + signal
+  // when a signal ended it.
+  int Close(int timeout_ms = 5000);
+  int WaitForExit(int timeout_ms = 5000);
+  // What the program wrote to stdout and stderr so far.
+  std::string Output() const;
+
+  // Runs a command with this session's DISPLAY; returns its exit status, output in *out.
+  int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
+
+ private:
+  bool StartServer();
+  bool StartProgram(const std::string& dir, const std::string& binary);
+  void StopProgram();
+  void StopServer();
+
+  pid_t server_ = -1, program_ = -1;
+  int display_ = -1;
+  int exit_status_ = -2;                          // -2 while the program still runs
+  std::string window_, error_, output_path_;
+  Image image_;
+};
+
+// Runs binary in working_dir with no display at all; returns its exit status and what it
+// wrote to stderr.
+int RunWithoutDisplay(const std::string& binary, const std::string& working_dir, std::string* stderr_text);
+
+// A fresh empty directory under /tmp, removed with its contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};

@@ -1,0 +1,130 @@
+// The real kob in a real window under Xvfb: opening, closing, the keypad by NumLock,
+// resizing, and what happens without a display.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+const Rgb kBlack{0, 0, 0};
+
+// An empty working directory has no kob.k10, so kob goes straight to the editor.
+class KobWindow : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(KobWindow, OpensAsKobAtThreeTimesThePageAndClosesWithStatusZero) {
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  EXPECT_EQ(s.WindowName(), "KOB");
+  int w = 0, h = 0;
+  ASSERT_TRUE(s.WindowSize(&w, &h));
+  EXPECT_EQ(w, 960);
+  EXPECT_EQ(h, 720);
+  // The editor's first frame shows: something on the page is not black.
+  EXPECT_TRUE(s.WaitFor([&] {
+    const Image& im = s.LastImage();
+    return std::any_of(im.rgb.begin(), im.rgb.end(), [](uint8_t v) { return v != 0; });
+  })) << "the window never showed the editor";
+  EXPECT_EQ(s.LastImage().width, 960);
+  EXPECT_EQ(s.LastImage().height, 720);
+  EXPECT_EQ(s.Close(), 0) << s.Output();
+}
+
+TEST_F(KobWindow, KeypadGivesDigitsWithNumLockOn) {
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  s.SetNumLock(true);
+  ASSERT_TRUE(s.NumLockOn());
+  ASSERT_TRUE(s.WaitForStill());
+  const Image start = s.LastImage();
+
+  s.KeypadKey(kKeypad8);
+  ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == start); })) << "keypad 8 did not move the dot";
+  ASSERT_TRUE(s.WaitForStill());
+  const Image moved = s.LastImage();
+
+  // The digits themselves undo and redo the same move: keypad 8 was exactly '8'.
+  s.Keys("2");
+  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == start; })) << "'2' did not undo keypad 8";
+  s.Keys("8");
+  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == moved; })) << "'8' differs from keypad 8";
+  EXPECT_EQ(s.Close(), 0);
+}
+
+TEST_F(KobWindow, KeypadGivesTwoByteCodesWithNumLockOff) {
+  Image dialog;
+  {
+    // The editor's own scaling dialog, opened by 'S', for comparison.
+    WindowSession s(dir.path());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.WaitForStill());
+    const Image start = s.LastImage();
+    s.Keys("S");
+    ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == start); }));
+    s.WaitForStill(2000);     // the blinking cursor may keep it from ever being still
+    dialog = s.LastImage();
+  }
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  s.SetNumLock(false);
+  ASSERT_FALSE(s.NumLockOn());
+  ASSERT_TRUE(s.WaitForStill());
+  const Image start = s.LastImage();
+
+  // Up (0, 0x48) is no command: the picture stays.
+  s.KeypadKey(kKeypad8);
+  ASSERT_TRUE(s.WaitForStill());
+  EXPECT_TRUE(s.LastImage() == start) << "keypad 8 with NumLock off changed the picture";
+
+  // Delete (0, 0x53) is taken as 'S' in the frame after the 0.
+  s.KeypadKey(kKeypadPeriod);
+  // The text cursor blinks, so look until both pictures are in the same phase.
+  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == dialog; }, 8000))
+      << "keypad . with NumLock off did not open the scaling dialog";
+}
+
+TEST_F(KobWindow, ResizedWindowKeepsTheAspectBetweenBlackBars) {
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForStill());
+  // The editor frames the page: its outer columns are lit.
+  const Rgb frame = s.PagePixel(0, 120);
+  ASSERT_NE(frame, kBlack) << "expected the page's frame at its left column";
+  ASSERT_EQ(s.PagePixel(319, 120), frame);
+  // ... and a line closes the info panel at row 34.
+  ASSERT_EQ(s.PagePixel(160, 34), frame);
+  ASSERT_NE(s.PagePixel(160, 35), frame);
+
+  s.Resize(1000, 720);
+  EXPECT_TRUE(s.WaitFor([&] {
+    return s.LastImage().width == 1000 && s.PagePixel(0, 120) == frame && s.PagePixel(319, 120) == frame &&
+           s.WindowPixel(19, 120 * 3) == kBlack && s.WindowPixel(980, 120 * 3) == kBlack &&
+           s.WindowPixel(20, 120 * 3) == frame;
+  })) << "left bar " << ToString(s.WindowPixel(19, 360)) << ", page edge " << ToString(s.WindowPixel(20, 360));
+
+  // 800x800 holds the page at 2.5 times, 800x600, with 100 rows of bar above and below.
+  s.Resize(800, 800);
+  EXPECT_TRUE(s.WaitFor([&] {
+    return s.LastImage().height == 800 && s.PagePixel(0, 120) == frame && s.PagePixel(319, 120) == frame &&
+           s.PagePixel(160, 34) == frame && s.PagePixel(160, 35) != frame &&
+           s.WindowPixel(400, 99) == kBlack && s.WindowPixel(400, 700) == kBlack;
+  })) << "bars above and below: " << s.LastImage().width << "x" << s.LastImage().height << " page "
+       << ToString(s.PagePixel(0, 120)) << " above " << ToString(s.WindowPixel(400, 99));
+  EXPECT_EQ(s.Close(), 0);
+}
+
+TEST_F(KobWindow, WithoutADisplaySaysSoInOneLineAndFails) {
+  std::string err;
+  const int status = RunWithoutDisplay(KOB_BINARY, dir.path(), &err);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1) << "kob did not end without a display";
+  EXPECT_NE(err.find("cannot open its window"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace
