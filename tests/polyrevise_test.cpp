@@ -114,6 +114,19 @@ TEST_F(PolyReviseTest, ChooserAcceptsOnlyRampNumbers) {
   }
 }
 
+TEST_F(PolyReviseTest, KeyRRecoloursOnlyTheCurrentPolygon) {
+  MakePolygons(3, 1, false);
+  backend.PushKeys("R16\r4\r");
+  Frames(1);
+  EXPECT_EQ(Polygon[0].color, 1);
+  EXPECT_EQ(Polygon[1].color, 4);
+  EXPECT_EQ(Polygon[2].color, 3);
+  EXPECT_EQ(Polygon[1].Highlighted, 1);
+  EXPECT_EQ(Polygon[0].Highlighted + Polygon[2].Highlighted, 0);
+  EXPECT_EQ(NumOfPolygons, 3);
+  EXPECT_TRUE(AllKeysRead(backend));
+}
+
 TEST_F(PolyReviseTest, ChooserDrawsRampsLabelsAndPromptOnTheVisiblePageOnly) {
   FillBothPages(7);
   MakePolygons(1, 0, false);
