@@ -1,0 +1,53 @@
+// The bare SDL2 program the editor is measured against: a 960x720 window showing a
+// 320x240 streaming texture that changes every frame, presented 60 times a second with
+// sleeps to fixed deadlines, and nothing else. kob_bare_sdl [seconds] (default 10).
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    SDL_Log("SDL_Init: %s", SDL_GetError());
+    return 1;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_Window* window = SDL_CreateWindow("bare SDL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                        SDL_WINDOW_RESIZABLE);
+  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Texture* texture =
+      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 240) : nullptr;
+  if (!texture) {
+    SDL_Log("window: %s", SDL_GetError());
+    return 1;
+  }
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t start = SDL_GetPerformanceCounter();
+  for (uint64_t frame = 0; frame < static_cast<uint64_t>(seconds) * 60; frame++) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+      if (event.type == SDL_QUIT) frame = UINT64_MAX - 1;
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+      for (int y = 0; y < 240; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < 320; x++) row[x] = 0xFF000000u | static_cast<uint32_t>((x + frame) & 0xFF) << 8 | (y & 0xFF);
+      }
+      SDL_UnlockTexture(texture);
+    }
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    const uint64_t deadline = start + (frame + 1) * frequency / 60;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (now < deadline) SDL_Delay(static_cast<uint32_t>(((deadline - now) * 1000 + frequency - 1) / frequency));
+  }
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,129 @@
+// The triangle fill against SDL2's own software renderer on the same triangles, and against
+// memset, the machine's limit for writing the page.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/bench_setup.h"
+#include "platform/machine.h"
+#include "platform/xlib.h"
+
+namespace {
+
+struct Triangle {
+  int x[3], y[3];
+  int color;
+};
+
+enum class Set { kMixed, kHalf, kLarge };
+
+// Mixed: corners anywhere on the page, so sizes run from slivers to half the page.
+// Half: halves of the page cut along a diagonal, about 38000 pixels each.
+// Large: corners off the page, each triangle covering 70 to 100 per cent of it.
+std::vector<Triangle> MakeTriangles(Set set) {
+  std::vector<Triangle> out;
+  std::mt19937 rng(1234);
+  auto jitter = [&](int range) { return static_cast<int>(rng() % (2 * range + 1)) - range; };
+  for (int i = 0; i < 256; i++) {
+    Triangle t;
+    if (set == Set::kHalf) {
+      const int xs[4][3] = {{0, 319, 0}, {319, 319, 0}, {0, 319, 319}, {0, 319, 160}};
+      const int ys[4][3] = {{0, 0, 239}, {0, 239, 239}, {0, 0, 239}, {239, 239, 0}};
+      const int shrink = static_cast<int>(rng() % 24);
+      for (int k = 0; k < 3; k++) {
+        t.x[k] = xs[i % 4][k] + (xs[i % 4][k] > 160 ? -shrink : shrink);
+        t.y[k] = ys[i % 4][k] + (ys[i % 4][k] > 120 ? -shrink : shrink);
+      }
+    } else if (set == Set::kLarge) {
+      const int xs[3] = {-400, 720, 160}, ys[3] = {-30, -30, 760};
+      for (int k = 0; k < 3; k++) t.x[k] = xs[k] + jitter(60), t.y[k] = ys[k] + jitter(60);
+    } else {
+      for (int k = 0; k < 3; k++) t.x[k] = static_cast<int>(rng() % 320), t.y[k] = static_cast<int>(rng() % 240);
+    }
+    t.color = 16 + static_cast<int>(rng() % 240);
+    out.push_back(t);
+  }
+  return out;
+}
+
+// The pixels x_triangle writes for the set, each triangle counted on its own.
+long PixelsOf(const std::vector<Triangle>& set) {
+  uint8_t* page = PageMemory(HiddenPageOffs);
+  long pixels = 0;
+  for (const Triangle& t : set) {
+    std::memset(page, 0, kPageSize);
+    x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], 255, HiddenPageOffs);
+    for (int i = 0; i < kPageSize; i++) pixels += page[i] == 255;
+  }
+  return pixels;
+}
+
+void OurFill(benchmark::State& state, Set which) {
+  BenchMachine machine;
+  const std::vector<Triangle> set = MakeTriangles(which);
+  const long pixels = PixelsOf(set);
+  for (auto _ : state) {
+    for (const Triangle& t : set) x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.color, HiddenPageOffs);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
+}
+
+// SDL_RenderGeometry on a software renderer drawing into a 320x240 surface.
+void SdlFill(benchmark::State& state, Set which, Uint32 format) {
+  const std::vector<Triangle> set = MakeTriangles(which);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, kPageHeight, SDL_BITSPERPIXEL(format), format);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  if (surface->format->palette) {
+    SDL_Color colors[256];
+    for (int i = 0; i < 256; i++) colors[i] = {Uint8(i), Uint8(255 - i), Uint8(i * 7), 255};
+    SDL_SetPaletteColors(surface->format->palette, colors, 0, 256);
+  }
+  std::vector<SDL_Vertex> vertices;
+  for (const Triangle& t : set)
+    for (int k = 0; k < 3; k++)
+      vertices.push_back({{float(t.x[k]), float(t.y[k])}, {Uint8(t.color), Uint8(255 - t.color), Uint8(t.color * 7), 255}, {0, 0}});
+  if (SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), nullptr, 0) != 0 ||
+      SDL_RenderFlush(renderer) != 0) {
+    state.SkipWithError(SDL_GetError());
+  } else {
+    for (auto _ : state) {
+      SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), nullptr, 0);
+      SDL_RenderFlush(renderer);
+      benchmark::ClobberMemory();
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
+void MemsetPage(benchmark::State& state) {
+  BenchMachine machine;
+  uint8_t* page = PageMemory(HiddenPageOffs);
+  int color = 0;
+  for (auto _ : state) {
+    std::memset(page, ++color & 0xFF, kPageSize);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kPageSize);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(OurFill, mixed, Set::kMixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OurFill, half, Set::kHalf)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OurFill, large, Set::kLarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFill, mixed_8bit, Set::kMixed, SDL_PIXELFORMAT_INDEX8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFill, half_8bit, Set::kHalf, SDL_PIXELFORMAT_INDEX8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFill, large_8bit, Set::kLarge, SDL_PIXELFORMAT_INDEX8)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFill, mixed_32bit, Set::kMixed, SDL_PIXELFORMAT_ARGB8888)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFill, half_32bit, Set::kHalf, SDL_PIXELFORMAT_ARGB8888)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFill, large_32bit, Set::kLarge, SDL_PIXELFORMAT_ARGB8888)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemsetPage)->Unit(benchmark::kMicrosecond);
