@@ -7,6 +7,10 @@ src=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 seconds=$2
 targets=(k10_reader editor)
+# The editor target's private directories go here; the fuzzer's workers may be killed
+# before they can remove them.
+export TMPDIR="$build/tmp"
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/crashes"

@@ -1,4 +1,5 @@
-// A private working directory under /tmp for runs whose dialogs save and load files.
+// A private working directory (under $TMPDIR, else /tmp) for runs whose dialogs save and
+// load files.
 #pragma once
 #include <dirent.h>
 #include <unistd.h>
@@ -11,8 +12,9 @@
 class PrivateWorkDir {
  public:
   PrivateWorkDir() {
-    char name[] = "/tmp/kob-work-XXXXXX";
-    if (!mkdtemp(name)) throw std::runtime_error("cannot make a private directory");
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/kob-work-XXXXXX";
+    if (!mkdtemp(name.data())) throw std::runtime_error("cannot make a private directory in " + name);
     path_ = name;
     char old[4096];
     if (getcwd(old, sizeof old)) old_ = old;
