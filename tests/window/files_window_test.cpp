@@ -71,4 +71,22 @@ TEST(FilesWindow, SavedObjectSurvivesQuittingAndLoadsBack) {
   }
 }
 
+// The shell from the file menu: typing EXIT in capitals brings the editor back, which then quits.
+TEST(FilesWindow, DosShellReturnsOnExit) {
+  TempDir dir;
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForStill());
+  s.Keys("fd");
+  ASSERT_TRUE(s.WaitForStill());
+  s.Keys("echo made by the shell > out.txt");
+  s.Key("Return");
+  s.Keys("EXIT");
+  s.Key("Return");
+  ASSERT_TRUE(WaitForFileOfSize(dir.path() + "/out.txt", 18)) << s.Output();
+  ASSERT_TRUE(s.WaitForStill());
+  s.Keys("fq");
+  EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
+}
+
 }  // namespace
