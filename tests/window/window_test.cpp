@@ -56,6 +56,21 @@ TEST_F(KobWindow, KeypadGivesDigitsWithNumLockOn) {
   EXPECT_EQ(s.Close(), 0);
 }
 
+TEST_F(KobWindow, HeldKeyRepeats) {
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForStill());
+  const Image start = s.LastImage();
+  // Held past the first repeat (about 660 ms here), '8' moves the dot more than once,
+  // so one '2' no longer brings it back.
+  s.Run({"xdotool", "keydown", "8", "sleep", "1.2", "keyup", "8"});
+  ASSERT_TRUE(s.WaitForStill());
+  s.Keys("2");
+  ASSERT_TRUE(s.WaitForStill());
+  EXPECT_FALSE(s.LastImage() == start);
+  EXPECT_EQ(s.Close(), 0);
+}
+
 TEST_F(KobWindow, KeypadGivesTwoByteCodesWithNumLockOff) {
   Image dialog;
   {
