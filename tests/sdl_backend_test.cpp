@@ -143,6 +143,21 @@ TEST_F(SdlBackendTest, PageIsScaledWithItsAspectKeptBetweenBlackBars) {
   }
 }
 
+TEST_F(SdlBackendTest, StillPictureIsNotSentToTheWindowAgain) {
+  EXPECT_TRUE(backend.Present());
+  // The editor flips every frame; the same picture again costs no present.
+  x_page_flip(0, 0);
+  x_page_flip(0, 0);
+  EXPECT_FALSE(backend.Present());
+  x_put_pix(100, 100, VisiblePageOffs, 15);
+  EXPECT_TRUE(backend.Present()) << "a changed pixel";
+  const unsigned char grey[3] = {20, 20, 20};
+  x_put_pal_raw(grey, 1, 0);
+  EXPECT_TRUE(backend.Present()) << "a changed colour";
+  x_text_mode();
+  EXPECT_TRUE(backend.Present()) << "the text screen";
+}
+
 TEST_F(SdlBackendTest, TextScreenIsShownAtFourToThree) {
   x_text_mode();
   machine.text[0][0] = {0xDB, 0x4F};            // a full block, white on red
