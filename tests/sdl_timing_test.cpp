@@ -19,8 +19,12 @@ TEST(SdlPacer, DeadlinesKeepSixtyHertzAndRestartAfterAStall) {
   // Waking 2 ms late does not push the schedule back: 60 frames still end one second on.
   for (int i = 1; i < 60; i++) deadline = pacer.NextDeadline(deadline + 2000000);
   EXPECT_EQ(deadline, start + kHz);
+  // A frame that overran by 5 ms: no wait, and the next deadline stays on the schedule.
+  const uint64_t overran = deadline + kHz / 60 + 5000000;
+  EXPECT_EQ(pacer.NextDeadline(overran), overran);
+  EXPECT_EQ(pacer.NextDeadline(overran + 1000), start + kHz + 2 * kHz / 60);
   // A stall of half a second: no wait now, then a fresh period from the moment of return.
-  const uint64_t late = deadline + kHz / 2;
+  const uint64_t late = start + kHz + kHz / 2;
   EXPECT_EQ(pacer.NextDeadline(late), late);
   EXPECT_EQ(pacer.NextDeadline(late + 1000), late + kHz / 60);
 }

@@ -10,8 +10,9 @@ class RetracePacer {
   explicit RetracePacer(uint64_t ticks_per_second) : frequency_(ticks_per_second) {}
 
   // The counter value the next retrace falls on, given the time now. Deadlines follow a
-  // fixed schedule so that late wake-ups do not slow the rate; when now is already past
-  // the deadline (a stall), the schedule starts again from now and there is no wait.
+  // fixed schedule so that late wake-ups do not slow the rate. When now is already past
+  // the deadline there is no wait; past it by more than a period (a stall), the schedule
+  // starts again from now.
   uint64_t NextDeadline(uint64_t now);
   // Starts the schedule from now (after a present that waited for the display's vsync).
   void Restart(uint64_t now);

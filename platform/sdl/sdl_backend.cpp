@@ -107,6 +107,7 @@ bool SdlBackend::Open(std::string* error) {
 
 void SdlBackend::Close() {
   speaker_.Close();
+  speaker_opened_ = false;
   if (text_texture_) SDL_DestroyTexture(text_texture_);
   if (page_texture_) SDL_DestroyTexture(page_texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
