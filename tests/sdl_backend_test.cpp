@@ -92,6 +92,21 @@ TEST_F(SdlBackendTest, KeyEventsReachTheKeyQueueOnceEach) {
   EXPECT_EQ(TakeKeys(), (std::vector<uint8_t>{'8', 0, 0x50, 'a'}));
 }
 
+TEST_F(SdlBackendTest, AltEnterTogglesDesktopFullscreenAndBackToTheWindowSize) {
+  SDL_SetWindowSize(backend.Window(), 800, 600);
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+  backend.Poll();
+  EXPECT_EQ(SDL_GetWindowFlags(backend.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT);
+  backend.Poll();
+  EXPECT_EQ(SDL_GetWindowFlags(backend.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(backend.Window(), &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  EXPECT_FALSE(KeyWaiting()) << "the hot key reached the program";
+}
+
 TEST_F(SdlBackendTest, ClickWithinOnePollIsSeenByTheNextButtonRead) {
   PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
   PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
