@@ -103,6 +103,32 @@ TEST_F(KobWindow, KeypadGivesTwoByteCodesWithNumLockOff) {
       << "keypad . with NumLock off did not open the scaling dialog";
 }
 
+TEST_F(KobWindow, TextScreenCursorBlinksWhileTheProgramWaitsForAKey) {
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForStill());
+  const Image editor = s.LastImage();
+  s.Keys("?");                                      // the help screen waits for a key
+  ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == editor); }));
+  Image first = s.LastImage();
+  ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == first); }, 3000)) << "the picture never changed";
+  // Only the underline of one cell changed: 9x16 cells shown at 960x720 are 12 x 28.8
+  // window pixels, and the underline covers two of the sixteen scan lines.
+  const Image& second = s.LastImage();
+  int left = second.width, right = -1, top = second.height, bottom = -1;
+  for (int y = 0; y < second.height; y++)
+    for (int x = 0; x < second.width; x++)
+      if (!(first.At(x, y) == second.At(x, y))) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_LE(right - left + 1, 12);
+  EXPECT_LE(bottom - top + 1, 5);
+  EXPECT_EQ(s.Close(), 0) << "closing from the text screen";
+}
+
 TEST_F(KobWindow, ResizedWindowKeepsTheAspectBetweenBlackBars) {
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
