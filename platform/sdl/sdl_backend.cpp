@@ -96,7 +96,6 @@ bool SdlBackend::Open(std::string* error) {
     return false;
   }
   pixels_.assign(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight, 0);
-  shown_pixels_ = pixels_;
   SDL_StartTextInput();
   // A DOS mouse driver exists when the host has a pointer; the dummy video drivers have none.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -235,20 +234,36 @@ void SdlBackend::PresentIfDue() {
   if (NeedsPresent() && SDL_GetTicks64() - last_present_ms_ >= kRefreshMs) Present();
 }
 
+void SdlBackend::CaptureSource(bool cursor_on) {
+  // Everything the picture is made from, in the order it is drawn from.
+  source_.clear();
+  source_.push_back(static_cast<uint8_t>(machine.mode));
+  if (machine.mode == VideoMode::Graphics) {
+    const uint8_t* page = PageMemory(VisiblePageOffs);
+    if (page) source_.insert(source_.end(), page, page + kPageSize);
+    source_.insert(source_.end(), machine.palette, machine.palette + sizeof machine.palette);
+  } else {
+    const auto* text = reinterpret_cast<const uint8_t*>(machine.text);
+    source_.insert(source_.end(), text, text + sizeof machine.text);
+    const int cursor[3] = {machine.cursor_x, machine.cursor_y, cursor_on};
+    const auto* c = reinterpret_cast<const uint8_t*>(cursor);
+    source_.insert(source_.end(), c, c + sizeof cursor);
+  }
+}
+
 bool SdlBackend::Present() {
   if (!renderer_) return false;
   const bool cursor_on = CursorPhaseOn();
   const bool graphics = machine.mode == VideoMode::Graphics;
-  if (graphics) RenderPage(PageMemory(VisiblePageOffs), machine.palette, pixels_.data(), kPageWidth);
-  else RenderTextScreen(machine, cursor_on, pixels_.data(), kTextPixelWidth);
 
-  // The editor flips every frame even when nothing moves; an unchanged picture is not sent
-  // to the window again, which is what keeps a still picture nearly free.
-  const int width = graphics ? kPageWidth : kTextPixelWidth;
-  const size_t count = static_cast<size_t>(width) * (graphics ? kPageHeight : kTextPixelHeight);
-  const bool same = shown_ && !repaint_ && shown_mode_ == machine.mode &&
-                    std::equal(pixels_.begin(), pixels_.begin() + count, shown_pixels_.begin());
+  // The editor flips every frame even when nothing moves; a picture made from the same
+  // bytes as the one in the window is not drawn again, which keeps a still picture nearly free.
+  CaptureSource(cursor_on);
+  const bool same = shown_ && !repaint_ && source_ == shown_source_;
   if (!same) {
+    const int width = graphics ? kPageWidth : kTextPixelWidth;
+    if (graphics) RenderPage(PageMemory(VisiblePageOffs), machine.palette, pixels_.data(), kPageWidth);
+    else RenderTextScreen(machine, cursor_on, pixels_.data(), kTextPixelWidth);
     SDL_Texture* texture = graphics ? page_texture_ : text_texture_;
     SDL_UpdateTexture(texture, nullptr, pixels_.data(), width * 4);
     SDL_RenderSetLogicalSize(renderer_, width, graphics ? kPageHeight : kTextLogicalHeight);
@@ -256,7 +271,7 @@ bool SdlBackend::Present() {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    shown_pixels_.swap(pixels_);
+    shown_source_.swap(source_);
   }
 
   machine.picture_changed = false;

@@ -50,6 +50,7 @@ class SdlBackend : public Backend {
   void PresentIfNeeded();
   // Presents only if a present is due and the last one is at least a refresh ago.
   void PresentIfDue();
+  void CaptureSource(bool cursor_on);
   void ToggleFullscreen();
   bool CursorPhaseOn() const;
   uint32_t MsToNextBlink() const;
@@ -60,7 +61,8 @@ class SdlBackend : public Backend {
   SDL_Texture* page_texture_ = nullptr;
   SDL_Texture* text_texture_ = nullptr;
   std::vector<uint32_t> pixels_;         // the picture being prepared
-  std::vector<uint32_t> shown_pixels_;   // the picture in the window
+  std::vector<uint8_t> source_;          // what the picture is made from, and
+  std::vector<uint8_t> shown_source_;    // what the one in the window was made from
   bool vsync_ = false;
 
   bool repaint_ = true;                  // the window lost its picture (exposed, resized)
