@@ -68,6 +68,10 @@ SdlBackend::SdlBackend() : pacer_(SDL_GetPerformanceFrequency()) {}
 SdlBackend::~SdlBackend() { Close(); }
 
 bool SdlBackend::Open(std::string* error) {
+  // Without a GPU, Mesa draws with llvmpipe, whose thread pool costs more than it gains
+  // on one scaled 320x240 texture (measured: 56 % of a core at 60 Hz against 37 % with one
+  // thread). A GPU driver ignores this; a user's own setting wins.
+  setenv("LP_NUM_THREADS", "1", 0);
   if (!InitVideo(error)) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   window_ = SDL_CreateWindow("KOB", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
