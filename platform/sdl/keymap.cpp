@@ -189,8 +189,8 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
       if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) two(kLetterScan[s - SDL_SCANCODE_A]);
       else if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) two(kAltDigitScan[(s - SDL_SCANCODE_1 + 1) % 10]);
     }
-    return out;
   }
+  // Anything else is a printable key: its character follows as text.
   return out;
 }
 
