@@ -1,7 +1,9 @@
 // The file menu and its save and load dialogs, driven by keys on the headless machine,
 // on real files in a scratch directory.
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,7 +179,9 @@ TEST_F(FileMenuTest, SaveUsesTheNameAsTyped) {
     backend.PushKeys(c.typed + "\r ");
     SaveObject();
     EXPECT_TRUE(ScreenHasRow(c.message)) << Screen();
-    if (!c.created.empty()) EXPECT_EQ(Read(c.created), kNewObject);
+    if (!c.created.empty()) {
+      EXPECT_EQ(Read(c.created), kNewObject);
+    }
   }
   EXPECT_EQ(Entries(), (std::vector<std::string>{"myobject", long_name.substr(0, 79), "plain", "sub"}));
   EXPECT_TRUE(fs::is_empty("sub"));
@@ -201,8 +205,22 @@ TEST_F(FileMenuTest, SaveReplacesAWholeFileKeepingItsModeAndLinks) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"link.k10", "old.k10", "real.k10"}));
 }
 
-// A save that cannot be completed keeps the old file. As root, directory permissions do not
-// stop a write, so the file-size limit stands in for a full disk; /dev/full is a real one.
+// Root passes over permission bits through CAP_DAC_OVERRIDE; taking it out of the effective
+// set (and putting it back) lets a read-only folder stop root's writes as it stops a user's.
+void EnforcePermissions(bool enforce) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+  const uint32_t override_bit = 1u << CAP_DAC_OVERRIDE;
+  if (enforce)
+    data[0].effective &= ~override_bit;
+  else
+    data[0].effective |= data[0].permitted & override_bit;
+  ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+}
+
+// A save that cannot be completed keeps the old file. The file-size limit stands in for a
+// full disk; /dev/full is a real one.
 TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
   const Bytes old(64, 0x77);
   struct Case {
@@ -213,6 +231,14 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
   };
   rlimit saved_limit;
   getrlimit(RLIMIT_FSIZE, &saved_limit);
+  const auto make_read_only = [&] {
+    chmod(dir_.c_str(), 0500);
+    EnforcePermissions(true);
+  };
+  const auto make_writable = [&] {
+    EnforcePermissions(false);
+    chmod(dir_.c_str(), 0700);
+  };
   const Case cases[] = {
       {"disk full (file size limit)", "keep.k10",
        [&] {
@@ -226,15 +252,18 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
          signal(SIGXFSZ, SIG_DFL);
        },
        "The object was not saved (File too large); any old file is kept."},
-      {"read-only folder", "keep.k10", [&] { chmod(dir_.c_str(), 0500); },
-       [&] { chmod(dir_.c_str(), 0700); },
+      {"read-only folder", "keep.k10",
+       make_read_only, make_writable,
        "The object was not saved (Permission denied); any old file is kept."},
+      // A new file that the folder cannot take is a file that cannot be opened.
+      {"new name in a read-only folder", "new.k10",
+       make_read_only, make_writable,
+       "Cannot open output file."},
       {"device that is full", "/dev/full", [] {}, [] {},
        "The object was not saved (No space left on device); any old file is kept."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.name) == "read-only folder" && geteuid() == 0) continue;  // root writes anyway
     Write("keep.k10", old);
     backend.PushKeys(c.target + "\r ");
     c.break_it();

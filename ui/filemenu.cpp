@@ -77,7 +77,8 @@ SaveResult ReplaceRegularFile(const std::string& target, const struct stat* old,
   const int fd = CreateTempBeside(target, temp);
   if (fd < 0) {
     error = errno;
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
+    // Without an old file this is the file itself failing to open, as "wb" would.
+    if (!old || errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
       return SaveResult::CannotOpen;
     return SaveResult::Failed;
   }
