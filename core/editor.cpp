@@ -38,12 +38,12 @@ const char* const kExitText[] = {
 };
 
 void PushAway() {
-  Depth = static_cast<Fixedpoint>(static_cast<uint32_t>(Depth) + static_cast<uint32_t>(kDepthStep));
+  Depth = WrapAdd(Depth, kDepthStep);
   if (IntPart(Depth) > kFarthestDepth) Depth = FromInt(kFarthestDepth);
 }
 
 void BringCloser() {
-  Depth = static_cast<Fixedpoint>(static_cast<uint32_t>(Depth) - static_cast<uint32_t>(kDepthStep));
+  Depth = WrapSub(Depth, kDepthStep);
   if (IntPart(Depth) < kNearestDepth) Depth = FromInt(kNearestDepth);
 }
 

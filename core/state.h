@@ -41,6 +41,9 @@ struct MouseEraseTYPE {
   int color1;
 };
 
+// Vertex indices are not checked when they are stored; every reader tests them with this.
+inline bool IsDotSlot(int index) { return index >= 0 && index < kMaxDots; }
+
 extern DotTYPE DotObject[kMaxDots];
 extern PolygonTYPE Polygon[kMaxPolygons];
 extern int PolygonOrderList[kMaxPolygons];

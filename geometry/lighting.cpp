@@ -11,21 +11,7 @@ namespace {
 
 constexpr Fixedpoint kSixteen = 0x00100000;  // 16.0: one shade per 1/16 of the dot product
 
-Fixedpoint Add(Fixedpoint a, Fixedpoint b) {
-  return static_cast<Fixedpoint>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-Fixedpoint Sub(Fixedpoint a, Fixedpoint b) {
-  return static_cast<Fixedpoint>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-// 16-bit sum, as the shaded colour number is a 16-bit int (colours from files can be anything).
-int Sum16(int a, int b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b)));
-}
-
 double ToDouble(Fixedpoint value) { return value / 65536.0; }
-
-bool IsDotSlot(int index) { return index >= 0 && index < kMaxDots; }
 
 // The unit normal from the first three vertices, or the zero vector when they span no plane
 // (fewer than three vertices, coincident or collinear points, an index outside the dot slots):
@@ -74,16 +60,16 @@ void RotateNormals() {
 
   for (int i = 0; i < NumOfPolygons; i++) {
     PolygonTYPE& p = Polygon[i];
-    p.normalwz = Sub(FixedMul(p.normaloy, cosxangle), FixedMul(p.normaloz, sinxangle));
-    p.normalwy = Add(FixedMul(p.normaloy, sinxangle), FixedMul(p.normaloz, cosxangle));
+    p.normalwz = WrapSub(FixedMul(p.normaloy, cosxangle), FixedMul(p.normaloz, sinxangle));
+    p.normalwy = WrapAdd(FixedMul(p.normaloy, sinxangle), FixedMul(p.normaloz, cosxangle));
     p.normalwx = p.normalox;
 
-    const Fixedpoint nx = Sub(FixedMul(p.normalwx, cosyangle), FixedMul(p.normalwz, sinyangle));
-    const Fixedpoint nz = Add(FixedMul(p.normalwx, sinyangle), FixedMul(p.normalwz, cosyangle));
+    const Fixedpoint nx = WrapSub(FixedMul(p.normalwx, cosyangle), FixedMul(p.normalwz, sinyangle));
+    const Fixedpoint nz = WrapAdd(FixedMul(p.normalwx, sinyangle), FixedMul(p.normalwz, cosyangle));
     p.normalwx = nx;
     // Negated because the rotation mirrors the object's axes (oy becomes wz): a normal
     // turned toward the eye comes out negative.
-    p.normalwz = Sub(0, nz);
+    p.normalwz = WrapSub(0, nz);
   }
 }
 
@@ -92,10 +78,11 @@ void CalculateColor() {
     PolygonTYPE& p = Polygon[i];
     // The light lies on the z axis, so only the z term of the dot product is non-zero.
     dotproduct = FixedMul(p.normalwz, LightSource.z);
-    const int ramp = Sum16(0, static_cast<int>(static_cast<uint32_t>(p.color) << 4));
+    // The shaded colour number is a 16-bit int: colours from files can be anything.
+    const int ramp = WrapAdd16(0, static_cast<int>(static_cast<uint32_t>(p.color) << 4));
     if (dotproduct >= 0)
-      p.shadedcolor = Sum16(ramp, 15);
+      p.shadedcolor = WrapAdd16(ramp, 15);
     else
-      p.shadedcolor = Sum16(Sum16(ramp, 16), IntPart(FixedMul(dotproduct, kSixteen)));
+      p.shadedcolor = WrapAdd16(WrapAdd16(ramp, 16), IntPart(FixedMul(dotproduct, kSixteen)));
   }
 }

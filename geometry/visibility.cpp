@@ -8,8 +8,6 @@
 
 namespace {
 
-bool IsDotSlot(int index) { return index >= 0 && index < kMaxDots; }
-
 // Mean of the nearest and farthest vertex depth; vertices outside the dot slots do not count.
 int PolygonDistance(const PolygonTYPE& polygon) {
   const int n = std::min(polygon.NumOfVertices, kMaxVertices);

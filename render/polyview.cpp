@@ -9,8 +9,6 @@ constexpr int kHighlightColour = 5;
 constexpr int kNumberColour = 14;
 constexpr int kPanelRows = 35;
 
-bool IsDotSlot(int index) { return index >= 0 && index < kMaxDots; }
-
 // Colour numbers from files can lie outside the 256 entries of the palette: keep the low byte.
 int PaletteIndex(int colour) { return colour & 0xFF; }
 

@@ -9,8 +9,6 @@ constexpr int kEdgeColour = 15;
 constexpr int kCurrentColour = 10;
 constexpr int kNumberColour = 14;
 
-bool IsDotSlot(int index) { return index >= 0 && index < kMaxDots; }
-
 // The closed outline: one line per edge, the last back to vertex 0. One vertex gives its
 // pixel, two the same segment twice. An edge to an index outside the dot slots is left out.
 void DrawOutline(const PolygonTYPE& polygon, int colour) {
