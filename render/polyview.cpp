@@ -2,11 +2,11 @@
 
 #include "core/state.h"
 #include "platform/xlib.h"
+#include "render/overlays.h"
 
 namespace {
 
 constexpr int kHighlightColour = 5;
-constexpr int kNumberColour = 14;
 constexpr int kPanelRows = 35;
 
 // Colour numbers from files can lie outside the 256 entries of the palette: keep the low byte.
@@ -42,10 +42,5 @@ void DrawPolygons() {
     FillPolygon(polygon, highlighted ? kHighlightColour : PaletteIndex(polygon.shadedcolor));
   }
 
-  if (NumbersVisible == 1)
-    for (int i = 0; i < NumOfDots; i++)
-      x_printf(DotObject[i].sx, DotObject[i].sy, HiddenPageOffs, kNumberColour, "%i", i);
-  if (DotsVisible == 1)
-    for (int i = 0; i < NumOfDots; i++)
-      x_put_pix(DotObject[i].sx, DotObject[i].sy, HiddenPageOffs, DotObject[i].color);
+  DrawDotOverlays();
 }

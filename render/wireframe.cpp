@@ -2,12 +2,12 @@
 
 #include "core/state.h"
 #include "platform/xlib.h"
+#include "render/overlays.h"
 
 namespace {
 
 constexpr int kEdgeColour = 15;
 constexpr int kCurrentColour = 10;
-constexpr int kNumberColour = 14;
 
 // The closed outline: one line per edge, the last back to vertex 0. One vertex gives its
 // pixel, two the same segment twice. An edge to an index outside the dot slots is left out.
@@ -33,10 +33,5 @@ void DrawWireframes() {
   if (NumOfPolygons >= 1 && CurrentPolygon >= 0 && CurrentPolygon < kMaxPolygons)
     DrawOutline(Polygon[CurrentPolygon], PolygonHighlighting == 1 ? kCurrentColour : kEdgeColour);
 
-  if (NumbersVisible == 1)
-    for (int i = 0; i < NumOfDots; i++)
-      x_printf(DotObject[i].sx, DotObject[i].sy, HiddenPageOffs, kNumberColour, "%i", i);
-  if (DotsVisible == 1)
-    for (int i = 0; i < NumOfDots; i++)
-      x_put_pix(DotObject[i].sx, DotObject[i].sy, HiddenPageOffs, DotObject[i].color);
+  DrawDotOverlays();
 }

@@ -1,0 +1,19 @@
+#include "render/overlays.h"
+
+#include "core/state.h"
+#include "platform/xlib.h"
+
+namespace {
+
+constexpr int kNumberColour = 14;
+
+}  // namespace
+
+void DrawDotOverlays() {
+  if (NumbersVisible == 1)
+    for (int i = 0; i < NumOfDots; i++)
+      x_printf(DotObject[i].sx, DotObject[i].sy, HiddenPageOffs, kNumberColour, "%i", i);
+  if (DotsVisible == 1)
+    for (int i = 0; i < NumOfDots; i++)
+      x_put_pix(DotObject[i].sx, DotObject[i].sy, HiddenPageOffs, DotObject[i].color);
+}
