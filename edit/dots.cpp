@@ -99,11 +99,6 @@ void EraseCurrentDot() {
     DotObject[0].ox = 0;
     DotObject[0].oy = 0;
     DotObject[0].oz = 0;
-    XRotation = 0;
-    YRotation = 0;
-    ZRotation = 0;
-    DotXAngle = 0;
-    DotYAngle = 0;
-    DotZAngle = 0;
+    ResetAngles();  // rotation off and the front view
   }
 }
