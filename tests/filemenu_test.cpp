@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "core/state.h"
 #include "platform/machine.h"
 #include "render/palette.h"
+#include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/filemenu.h"
 
@@ -37,17 +37,7 @@ class FileMenuTest : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    char pattern[] = "/tmp/kob-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(old_cwd_), 0);
-    chmod(dir_.c_str(), 0700);
-    fs::remove_all(dir_);
-    EditorTest::TearDown();
+    ASSERT_TRUE(scratch_.entered());
   }
 
   static Bytes Read(const std::string& name) {
@@ -81,8 +71,8 @@ class FileMenuTest : public EditorTest {
     return names;
   }
 
-  std::string dir_;
-  char old_cwd_[PATH_MAX];
+  CurrentScratchDir scratch_{"kob-files"};
+  const std::string& dir_ = scratch_.path();
 };
 
 TEST_F(FileMenuTest, MenuShowsItsChoicesAndOtherKeysChangeNothing) {

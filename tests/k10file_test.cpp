@@ -1,18 +1,17 @@
 // The .k10 object file: exact bytes, round trips, and files outside the data model.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/state.h"
+#include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/k10file.h"
 
@@ -42,13 +41,10 @@ class K10File : public ::testing::Test {
   void SetUp() override {
     ResetEditorState();
     NewObject();
-    char pattern[] = "/tmp/kob-k10-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string Path() const { return dir_ + "/object.k10"; }
+  std::string Path() const { return scratch_.path() + "/object.k10"; }
 
   Bytes Save() {
     FILE* f = std::fopen(Path().c_str(), "wb");
@@ -71,7 +67,7 @@ class K10File : public ::testing::Test {
     return result;
   }
 
-  std::string dir_;
+  ScratchDir scratch_{"kob-k10"};
 };
 
 TEST_F(K10File, WritesTheDocumentedBytes) {

@@ -1,8 +1,6 @@
 // The wide, paged listing of the object files of the current directory.
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include "platform/listing.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
+#include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -22,17 +21,8 @@ class Listing : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    char pattern[] = "/tmp/kob-listing-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(scratch_.entered());
     x_text_mode();
-  }
-  void TearDown() override {
-    EXPECT_EQ(chdir(old_cwd_), 0);
-    fs::remove_all(dir_);
-    EditorTest::TearDown();
   }
   static void Touch(const std::string& name, int size = 0) {
     std::ofstream(name, std::ios::binary) << std::string(static_cast<size_t>(size), 'k');
@@ -41,8 +31,8 @@ class Listing : public EditorTest {
     return name + std::string(width - name.size(), ' ');
   }
 
-  std::string dir_;
-  char old_cwd_[PATH_MAX];
+  CurrentScratchDir scratch_{"kob-listing"};
+  const std::string& dir_ = scratch_.path();
 };
 
 TEST_F(Listing, ShowsObjectFilesInColumnsWithACount) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,20 +11,17 @@
 #include "platform/machine.h"
 #include "platform/shell.h"
 #include "platform/xlib.h"
+#include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/filemenu.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class CommandShell : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
-    char pattern[] = "/tmp/kob-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.empty());
     const char* shell = std::getenv("SHELL");
     had_shell_ = shell != nullptr;
     if (shell) old_shell_ = shell;
@@ -38,7 +34,6 @@ class CommandShell : public EditorTest {
       setenv("SHELL", old_shell_.c_str(), 1);
     else
       unsetenv("SHELL");
-    fs::remove_all(dir_);
     EditorTest::TearDown();
   }
 
@@ -64,7 +59,9 @@ class CommandShell : public EditorTest {
     return -1;
   }
 
-  std::string dir_, old_shell_;
+  ScratchDir scratch_{"kob-shell"};
+  const std::string& dir_ = scratch_.path();
+  std::string old_shell_;
   bool had_shell_ = false;
 };
 
@@ -136,7 +133,7 @@ TEST_F(CommandShell, ExitInCapitalsLeavesTheShell) {
 }
 
 TEST_F(CommandShell, ShellThatCannotStartReportsFailure) {
-  for (const std::string shell : {dir_ + "/missing", dir_}) {
+  for (const std::string& shell : {dir_ + "/missing", dir_}) {
     SCOPED_TRACE(shell);
     setenv("SHELL", shell.c_str(), 1);
     EXPECT_NE(RunCommandShell(), 0);

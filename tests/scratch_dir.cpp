@@ -1,0 +1,32 @@
+#include "tests/scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+ScratchDir::ScratchDir(const char* prefix) {
+  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  if (path_.empty()) return;
+  chmod(path_.c_str(), 0700);   // a test may have left it read-only
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+CurrentScratchDir::CurrentScratchDir(const char* prefix) : ScratchDir(prefix) {
+  char cwd[PATH_MAX];
+  if (path().empty() || !getcwd(cwd, sizeof cwd)) return;
+  old_cwd_ = cwd;
+  entered_ = chdir(path().c_str()) == 0;
+}
+
+CurrentScratchDir::~CurrentScratchDir() {
+  if (entered_ && chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_cwd_;
+}

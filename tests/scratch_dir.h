@@ -1,0 +1,32 @@
+// A fresh directory under /tmp for tests on real files, removed with all it holds.
+#pragma once
+#include <string>
+
+class ScratchDir {
+ public:
+  // Makes /tmp/<prefix>-XXXXXX; path() is empty when that failed.
+  explicit ScratchDir(const char* prefix);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A scratch directory that is the current directory while it lives: the dialogs and the
+// listing work on the current directory.
+class CurrentScratchDir : public ScratchDir {
+ public:
+  explicit CurrentScratchDir(const char* prefix);
+  ~CurrentScratchDir();
+
+  // False when the directory could not be made or entered.
+  bool entered() const { return entered_; }
+
+ private:
+  std::string old_cwd_;
+  bool entered_ = false;
+};
