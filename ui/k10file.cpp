@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "geometry/fixedl.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ void PutValue(std::vector<uint8_t>& out, int value) {
   const uint16_t v = static_cast<uint16_t>(value);   // 16-bit two's complement, wraps
   out.push_back(static_cast<uint8_t>(v & 0xFF));
   out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-// The file's integer part of a 16.16 coordinate: the upper 16 bits, rounded down.
-int IntegerPart(Fixedpoint value) { return value >> 16; }
-
-Fixedpoint FromInteger(int16_t value) {
-  return static_cast<Fixedpoint>(static_cast<uint32_t>(value) << 16);
 }
 
 // Reads little-endian 16-bit values from the staging copy, remembering when it ran dry.
@@ -58,9 +52,9 @@ bool WriteK10(FILE* file) {
   std::vector<uint8_t> out;
   PutValue(out, NumOfDots);
   for (int i = 0; i < NumOfDots; i++) {
-    PutValue(out, IntegerPart(DotObject[i].ox));
-    PutValue(out, IntegerPart(DotObject[i].oy));
-    PutValue(out, IntegerPart(DotObject[i].oz));
+    PutValue(out, IntPart(DotObject[i].ox));
+    PutValue(out, IntPart(DotObject[i].oy));
+    PutValue(out, IntPart(DotObject[i].oz));
   }
   PutValue(out, NumOfPolygons);
   for (int i = 0; i < NumOfPolygons; i++) {
@@ -112,9 +106,9 @@ const char* ReadK10(FILE* file) {
   // Everything checked: only now does the object in memory change.
   NumOfDots = dots;
   for (int i = 0; i < dots; i++) {
-    DotObject[i].ox = FromInteger(coords[i][0]);
-    DotObject[i].oy = FromInteger(coords[i][1]);
-    DotObject[i].oz = FromInteger(coords[i][2]);
+    DotObject[i].ox = FromInt(coords[i][0]);
+    DotObject[i].oy = FromInt(coords[i][1]);
+    DotObject[i].oz = FromInt(coords[i][2]);
     DotObject[i].color = 11;
   }
   NumOfPolygons = polygons;
