@@ -209,11 +209,14 @@ TEST_F(PolyCreateTest, WithoutAMouseTheVerticesAreTyped) {
   EXPECT_EQ(Polygon[0].color, 3);
 }
 
+// The cursor starts on the corner pixel of the info panel, which the final clearing leaves
+// alone: only a correctly primed first restore keeps that pixel.
 TEST_F(PolyCreateTest, ClickedDotsMakeTheTriangle) {
   UseMouse = 1;
   Frames(1);  // projects the dots
+  FillBothPages(7);
   const int order[3] = {2, 0, 1};
-  backend.PushKeys("Cy3\r");
+  backend.PushKeys("y3\r");
   backend.PushMouse(-1000, -1000, 0);  // the cursor to the corner, wherever the last pick left it
   int x = 0, y = 0;
   for (int dot : order) {
@@ -223,11 +226,12 @@ TEST_F(PolyCreateTest, ClickedDotsMakeTheTriangle) {
     y = DotObject[dot].sy;
   }
   backend.PushKeys("11\r");
-  Frames(1);
+  CreateNewPolygon();
   ASSERT_EQ(NumOfPolygons, 1);
   EXPECT_EQ(std::vector<int>(Polygon[0].vertex, Polygon[0].vertex + 3), (std::vector<int>{2, 0, 1}));
   EXPECT_EQ(Polygon[0].color, 11);
   EXPECT_TRUE(backend.mouse.empty());
+  ExpectDialogRowsCleared(7);
 }
 
 }  // namespace
