@@ -122,7 +122,7 @@ void RunEditor() {
   x_page_flip(0, 0);
 }
 
-int KobMain() {
+void StartUp() {
   CreateLookupTables();
   SetupLightSource();
   x_text_init();
@@ -132,6 +132,10 @@ int KobMain() {
   NewObject();
   ViewMode = 2;
   CalculationNeeded = 1;
+}
+
+int KobMain() {
+  StartUp();
   Intro();
   NewObject();
   ViewMode = 2;

@@ -4,12 +4,9 @@
 
 #include "core/editor.h"
 #include "core/state.h"
-#include "geometry/lighting.h"
-#include "geometry/tables.h"
 #include "platform/font.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
-#include "render/palette.h"
 
 void ResetEditorState() {
   std::memset(DotObject, 0, sizeof DotObject);
@@ -35,13 +32,8 @@ void EditorTest::SetUp() {
   InstallBackend(&backend);
   ResetMachine();
   ResetEditorState();
-  CreateLookupTables();
-  SetupLightSource();
-  x_text_init();
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
-  SetupPalette();
-  NewObject();
+  StartUp();
+  NewObject();  // as after the intro
   ViewMode = 2;
 }
 

@@ -11,9 +11,8 @@ void ResetEditorState();
 
 class EditorTest : public ::testing::Test {
  protected:
-  // Headless backend installed, machine reset, tables and light built, graphics screen set
-  // up with the editor's palette, a new object in the polygon view: the state of the first
-  // editor frame.
+  // Headless backend installed, machine reset, the program's start-up without the intro:
+  // the state of the first editor frame.
   void SetUp() override;
   void TearDown() override;
 
