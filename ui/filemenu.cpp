@@ -40,19 +40,25 @@ void ReadFilename(char* filename) {
   cgets(filename, kFilenameSize);
 }
 
-// Writes the object straight into path. Used where there is no old regular file to keep
-// (devices, dangling links); the stream reports a full disk at the flush.
-SaveResult WriteInPlace(const char* path, int& error) {
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return SaveResult::CannotOpen;
+// Writes the object and closes the stream; false, with the reason in error, when any of it
+// failed. The stream reports a full disk at the flush at the latest.
+bool WriteAndClose(FILE* file, bool sync, int& error) {
   errno = 0;
-  bool ok = WriteK10(file) && std::fflush(file) == 0;
+  bool ok = WriteK10(file) && std::fflush(file) == 0 && (!sync || fsync(fileno(file)) == 0);
   error = errno;
   if (std::fclose(file) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  return ok ? SaveResult::Saved : SaveResult::Failed;
+  return ok;
+}
+
+// Writes the object straight into path. Used where there is no old regular file to keep
+// (devices, dangling links).
+SaveResult WriteInPlace(const char* path, int& error) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return SaveResult::CannotOpen;
+  return WriteAndClose(file, false, error) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 // Opens a fresh file beside target, named after it, that no one else is using.
@@ -90,13 +96,7 @@ SaveResult ReplaceRegularFile(const std::string& target, const struct stat* old,
     unlink(temp.c_str());
     return SaveResult::Failed;
   }
-  errno = 0;
-  bool ok = WriteK10(file) && std::fflush(file) == 0 && fsync(fd) == 0;
-  error = errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
+  bool ok = WriteAndClose(file, true, error);
   if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
     error = errno;
