@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "render/palette.h"
 #include "render/polyview.h"
 #include "tests/test_support.h"
-#include "ui/k10file.h"
 
 namespace {
 
@@ -44,15 +42,6 @@ std::vector<Screen> RegularPolygon(int n, double radius) {
                        136 - static_cast<int>(std::lround(radius * std::sin(a)))});
   }
   return corners;
-}
-
-bool LoadSample(const std::string& name) {
-  const std::string path = std::string(KOB_SOURCE_DIR) + "/objects/" + name;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  const char* refused = ReadK10(file);
-  std::fclose(file);
-  return refused == nullptr;
 }
 
 }  // namespace
@@ -156,7 +145,7 @@ TEST_F(PolygonView, NearPolygonCoversFarOneWhateverTheirOrder) {
 }
 
 TEST_F(PolygonView, CubeShowsTheFaceTurnedToEachCameraInItsBrightestShade) {
-  ASSERT_TRUE(LoadSample("cube.k10"));
+  ASSERT_TRUE(LoadSampleObject("cube.k10"));
   CalculationNeeded = 1;
   struct Case {
     char key;

@@ -1,5 +1,6 @@
 #include "tests/test_support.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/editor.h"
@@ -7,6 +8,7 @@
 #include "platform/font.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
+#include "ui/k10file.h"
 
 void ResetEditorState() {
   std::memset(DotObject, 0, sizeof DotObject);
@@ -26,6 +28,15 @@ void ResetEditorState() {
   dotproduct = 0;
   MouseErase = {0, 0, 0, 0};
   time_to_quit = 0;
+}
+
+bool LoadSampleObject(const std::string& name) {
+  const std::string path = std::string(KOB_SOURCE_DIR) + "/objects/" + name;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  const char* refused = ReadK10(file);
+  std::fclose(file);
+  return refused == nullptr;
 }
 
 void EditorTest::SetUp() {

@@ -9,6 +9,10 @@
 // Puts every editor global back to its start value (as when the program is loaded).
 void ResetEditorState();
 
+// Reads one of the sample objects of objects/ into the object arrays, as loading does; false
+// when the file is missing or refused.
+bool LoadSampleObject(const std::string& name);
+
 class EditorTest : public ::testing::Test {
  protected:
   // Headless backend installed, machine reset, the program's start-up without the intro:

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,7 +10,6 @@
 #include "geometry/rotate.h"
 #include "geometry/visibility.h"
 #include "tests/test_support.h"
-#include "ui/k10file.h"
 
 namespace {
 
@@ -136,15 +134,6 @@ namespace {
 
 const char* const kSamples[] = {"kob.k10", "cube.k10", "house.k10", "ship.k10"};
 
-bool LoadSample(const std::string& name) {
-  const std::string path = std::string(KOB_SOURCE_DIR) + "/objects/" + name;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  const char* refused = ReadK10(file);
-  std::fclose(file);
-  return refused == nullptr;
-}
-
 struct Vec {
   double x, y, z;
 };
@@ -174,7 +163,7 @@ class SampleObjects : public EditorTest {};
 TEST_F(SampleObjects, AreClosedSolidsWithOutwardFaces) {
   for (const char* name : kSamples) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(LoadSample(name));
+    ASSERT_TRUE(LoadSampleObject(name));
     std::map<std::pair<int, int>, int> edges;
     double volume6 = 0;
     for (int p = 0; p < NumOfPolygons; p++) {
@@ -205,7 +194,7 @@ TEST_F(SampleObjects, ExactlyTheFacesTurnedToTheEyeAreVisible) {
                           {180, 0, 0},   {60, 40, 0},   {100, 600, 30}, {300, 250, 500}, {650, 80, 200}};
   for (const char* name : kSamples) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(LoadSample(name));
+    ASSERT_TRUE(LoadSampleObject(name));
     for (const Angles& view : views) {
       SCOPED_TRACE(testing::Message() << "angles " << view.x << " " << view.y << " " << view.z);
       DotXAngle = view.x;
