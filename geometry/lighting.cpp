@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 #include "geometry/fixedl.h"
+#include "geometry/rotate.h"
 #include "geometry/tables.h"
 
 namespace {
@@ -60,13 +61,10 @@ void RotateNormals() {
 
   for (int i = 0; i < NumOfPolygons; i++) {
     PolygonTYPE& p = Polygon[i];
-    p.normalwz = WrapSub(FixedMul(p.normaloy, cosxangle), FixedMul(p.normaloz, sinxangle));
-    p.normalwy = WrapAdd(FixedMul(p.normaloy, sinxangle), FixedMul(p.normaloz, cosxangle));
+    TurnPair(p.normaloy, p.normaloz, sinxangle, cosxangle, p.normalwz, p.normalwy);
     p.normalwx = p.normalox;
-
-    const Fixedpoint nx = WrapSub(FixedMul(p.normalwx, cosyangle), FixedMul(p.normalwz, sinyangle));
-    const Fixedpoint nz = WrapAdd(FixedMul(p.normalwx, sinyangle), FixedMul(p.normalwz, cosyangle));
-    p.normalwx = nx;
+    Fixedpoint nz;
+    TurnPair(p.normalwx, p.normalwz, sinyangle, cosyangle, p.normalwx, nz);
     // Negated because the rotation mirrors the object's axes (oy becomes wz): a normal
     // turned toward the eye comes out negative.
     p.normalwz = WrapSub(0, nz);

@@ -27,21 +27,14 @@ void RotateDots() {
 
   for (int i = 0; i < NumOfDots; i++) {
     DotTYPE& dot = DotObject[i];
-    dot.wz = WrapSub(FixedMul(dot.oy, cosxangle), FixedMul(dot.oz, sinxangle));
-    dot.wy = WrapAdd(FixedMul(dot.oy, sinxangle), FixedMul(dot.oz, cosxangle));
+    // X step (from the object coordinates only), then Y, then Z.
+    TurnPair(dot.oy, dot.oz, sinxangle, cosxangle, dot.wz, dot.wy);
     dot.wx = dot.ox;
+    TurnPair(dot.wx, dot.wz, sinyangle, cosyangle, dot.wx, dot.wz);
+    TurnPair(dot.wx, dot.wy, sinzangle, coszangle, dot.wx, dot.wy);
 
-    Fixedpoint nx = WrapSub(FixedMul(dot.wx, cosyangle), FixedMul(dot.wz, sinyangle));
-    const Fixedpoint nz = WrapAdd(FixedMul(dot.wx, sinyangle), FixedMul(dot.wz, cosyangle));
-    dot.wx = nx;
-    dot.wz = nz;
-
-    nx = WrapSub(FixedMul(dot.wx, coszangle), FixedMul(dot.wy, sinzangle));
-    const Fixedpoint ny = WrapAdd(FixedMul(dot.wx, sinzangle), FixedMul(dot.wy, coszangle));
-    dot.wx = nx;
-    dot.wy = ny;
-
-    // The screen coordinates are 16-bit: centre + offset wraps. FixedDiv saturates when d is 0 or tiny, so a dot at the eye still gets a position.
+    // FixedDiv saturates when d is 0 or tiny, so a dot at the eye still gets a position; the
+    // screen coordinates are 16-bit, so centre + offset wraps.
     const Fixedpoint d = WrapSub(dot.wz, Depth);
     dot.sx = WrapAdd16(160, IntPart(FixedMul(FixedDiv(dot.wx, d), kPixelsPerUnit)));
     dot.sy = WrapAdd16(136, IntPart(FixedMul(FixedDiv(dot.wy, d), kPixelsPerUnit)));
