@@ -33,7 +33,9 @@ TEST(FixedMul, FloorsAndWraps) {
   }
 }
 
-TEST(FixedDiv, TruncatesTowardZero) {
+// Inside its domain the quotient truncates toward zero; outside it (divisor 0, quotient
+// beyond 32 bits) it saturates toward the sign of the true quotient.
+TEST(FixedDiv, TruncatesTowardZeroAndSaturatesOutsideItsDomain) {
   struct Case {
     const char* name;
     Fixedpoint dividend, divisor, quotient;
@@ -45,18 +47,6 @@ TEST(FixedDiv, TruncatesTowardZero) {
       {"raw 1 / raw 2 is 0.5", 1, 2, 32768},
       {"largest quotient in range", 32767 * 65536, 65536, 32767 * 65536},
       {"-32768.0 / 1 fits exactly", kMin, 65536, kMin},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(FixedDiv(c.dividend, c.divisor), c.quotient);
-  }
-}
-
-TEST(FixedDiv, SaturatesOutsideItsDomain) {
-  struct Case {
-    const char* name;
-    Fixedpoint dividend, divisor, quotient;
-  } cases[] = {
       {"positive / 0", 65536, 0, kMax},
       {"negative / 0", -1, 0, kMin},
       {"0 / 0", 0, 0, 0},

@@ -39,47 +39,39 @@ const std::vector<std::string> kFirstScreen = {
     "",
 };
 
-const std::vector<std::string> kSecondScreen = {
-    "N = Select next polygon",
-    "P = Select Previous polygon",
-    "C = Create new prolygon",
-    "U = Undo current polygon",
-    "R = Revise current polygon's color",
-    "S = Scale object",
-    "",
-    " Hit a key for more",
-    "",
-    "x = Toggle x-axis rotation ON",
-    "y = Toggle y-axis rotation ON",
-    "z = Toggle z-axis rotation ON",
-    "a = Toggle all 3 axis rotation ON",
-    "X = Toggle x-axis rotation OFF",
-    "Y = Toggle y-axis rotation OFF",
-    "Z = Toggle z-axis rotation OFF",
-    "A = Toggle all 3 axis rotation OFF",
-    "r = Reset rotation toggles and rotation angles",
-    "m = Change viewing mode (dots,wireframes,polygons)",
-    "v = Camera View change menu",
-    "< = Push object into the screen (make it smaller)",
-    "> = Push object closer to yourself (make it bigger",
-    ". = Push object to default distance from screen",
-    "",
-    " Hit a key to return to editor",
-};
+// The second part follows the first and scrolls the screen by 12 lines.
+std::vector<std::string> SecondScreen() {
+  std::vector<std::string> rows(kFirstScreen.begin() + 12, kFirstScreen.begin() + 21);
+  for (const char* row : {
+           "x = Toggle x-axis rotation ON",
+           "y = Toggle y-axis rotation ON",
+           "z = Toggle z-axis rotation ON",
+           "a = Toggle all 3 axis rotation ON",
+           "X = Toggle x-axis rotation OFF",
+           "Y = Toggle y-axis rotation OFF",
+           "Z = Toggle z-axis rotation OFF",
+           "A = Toggle all 3 axis rotation OFF",
+           "r = Reset rotation toggles and rotation angles",
+           "m = Change viewing mode (dots,wireframes,polygons)",
+           "v = Camera View change menu",
+           "< = Push object into the screen (make it smaller)",
+           "> = Push object closer to yourself (make it bigger",
+           ". = Push object to default distance from screen",
+           "",
+           " Hit a key to return to editor",
+       })
+    rows.push_back(row);
+  return rows;
+}
 
-class Help : public EditorTest {
- protected:
-  void ExpectScreen(const std::vector<std::string>& rows) {
-    for (int r = 0; r < kTextRows; r++) EXPECT_EQ(TextRow(r), rows[r]) << "row " << r;
-  }
-};
+class Help : public EditorTest {};
 
 // Running out of keys at a wait stops the frame right there, so each wait can be seen.
 TEST_F(Help, FirstPartWaitsWithoutScrolling) {
   backend.PushKeys("?");
   EXPECT_THROW(Frames(1), ScriptExhausted);
   EXPECT_EQ(machine.mode, VideoMode::Text);
-  ExpectScreen(kFirstScreen);
+  ExpectTextRows(kFirstScreen);
   EXPECT_EQ(machine.cursor_y, 21);
   EXPECT_EQ(machine.cursor_x, 0);
 }
@@ -87,7 +79,7 @@ TEST_F(Help, FirstPartWaitsWithoutScrolling) {
 TEST_F(Help, SecondPartScrollsTwelveLines) {
   backend.PushKeys("?\r");
   EXPECT_THROW(Frames(1), ScriptExhausted);
-  ExpectScreen(kSecondScreen);
+  ExpectTextRows(SecondScreen());
   EXPECT_EQ(machine.cursor_y, 24);
   EXPECT_EQ(machine.cursor_x, 30);
 }

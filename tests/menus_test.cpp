@@ -52,7 +52,7 @@ TEST_F(Menus, OptionsTakeYesOnlyFromLowerOrUpperY) {
 TEST_F(Menus, OptionsScreenAsksEveryQuestion) {
   backend.PushKeys("yYnyNy");
   ChangeOptions();
-  const char* const rows[] = {
+  ExpectTextRows({
       "Options",
       "=======",
       "",
@@ -67,8 +67,7 @@ TEST_F(Menus, OptionsScreenAsksEveryQuestion) {
       "Do you want coarse dot movement (y/n) : N",
       "",
       "In polygon/wireframe mode, do you want to use the mouse? (y/n) : y",
-  };
-  for (int r = 0; r < 14; r++) EXPECT_EQ(TextRow(r), rows[r]) << "row " << r;
+  });
 }
 
 TEST_F(Menus, ViewModeKnowsOnlyLowerCaseLetters) {
@@ -90,9 +89,8 @@ TEST_F(Menus, ViewModeKnowsOnlyLowerCaseLetters) {
     EXPECT_EQ(CalculationNeeded, c.calculation);
     EXPECT_TRUE(EditorPalette());
   }
-  const char* const rows[] = {"CHANGE VIEW MODE", "================", "", "d = Dot mode", "",
-                              "w = Wireframe mode", "", "p = Polygon mode", "", "Select new view mode :"};
-  for (int r = 0; r < 10; r++) EXPECT_EQ(TextRow(r), rows[r]) << "row " << r;
+  ExpectTextRows({"CHANGE VIEW MODE", "================", "", "d = Dot mode", "", "w = Wireframe mode", "",
+                  "p = Polygon mode", "", "Select new view mode :"});
 }
 
 TEST_F(Menus, CameraViewsSetTheAnglesAndStopTheSpin) {
@@ -124,10 +122,8 @@ TEST_F(Menus, CameraViewsSetTheAnglesAndStopTheSpin) {
   }
   backend.PushKeys("u");
   ChangeCameraView();
-  const char* const rows[] = {"CAMERA VIEW CHANGE MENU", "=======================", "", "[F]ront",
-                              "[B]ack", "[L]eft", "[R]ight", "[A]bove", "[U]nder", "",
-                              "Which camera view would you like to use? : u"};
-  for (int r = 0; r < 11; r++) EXPECT_EQ(TextRow(r), rows[r]) << "row " << r;
+  ExpectTextRows({"CAMERA VIEW CHANGE MENU", "=======================", "", "[F]ront", "[B]ack", "[L]eft",
+                  "[R]ight", "[A]bove", "[U]nder", "", "Which camera view would you like to use? : u"});
 }
 
 TEST_F(Menus, FromTheEditorEachMenuLeavesItsPaletteAndAStillObject) {

@@ -24,6 +24,23 @@ struct ProjectionCase {
   int sx, sy, sz;
 };
 
+// Dot 0 placed and projected at the case's angles (the others 0, Depth 1024.0).
+template <size_t N>
+void ExpectProjections(const ProjectionCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DotXAngle = c.xangle;
+    DotYAngle = c.yangle;
+    DotObject[0].ox = c.ox;
+    DotObject[0].oy = c.oy;
+    DotObject[0].oz = c.oz;
+    RotateDots();
+    EXPECT_EQ(DotObject[0].sx, c.sx);
+    EXPECT_EQ(DotObject[0].sy, c.sy);
+    EXPECT_EQ(DotObject[0].sz, c.sz);
+  }
+}
+
 TEST_F(Rotate, ProjectsThroughTheCentre) {
   const ProjectionCase cases[] = {
       {"origin", 0, 0, 0, 0, 0, 160, 136, -1024},
@@ -37,16 +54,7 @@ TEST_F(Rotate, ProjectsThroughTheCentre) {
       {"y turned 90 degrees, depth floors", 0, 180, 100 * kOne, 0, 0, 160, 136, -925},
       {"y turned 90 degrees, oy to the right", 0, 180, 0, 100 * kOne, 0, 184, 136, -1024},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    DotXAngle = c.xangle;
-    DotYAngle = c.yangle;
-    Place(c.ox, c.oy, c.oz);
-    RotateDots();
-    EXPECT_EQ(DotObject[0].sx, c.sx);
-    EXPECT_EQ(DotObject[0].sy, c.sy);
-    EXPECT_EQ(DotObject[0].sz, c.sz);
-  }
+  ExpectProjections(cases);
 }
 
 TEST_F(Rotate, TurnedWorldCoordinatesKeepTheTableRounding) {
@@ -76,14 +84,7 @@ TEST_F(Rotate, DotsAtAndAroundTheEye) {
       {"one unit in front", 0, 0, kOne, 1023 * kOne, 0, -96, 136, -1},
       {"half a unit in front, wraps to 16 bits", 0, 0, 100 * kOne, 1023 * kOne + kOne / 2, 0, 14496, 136, -1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Place(c.ox, c.oy, c.oz);
-    RotateDots();
-    EXPECT_EQ(DotObject[0].sx, c.sx);
-    EXPECT_EQ(DotObject[0].sy, c.sy);
-    EXPECT_EQ(DotObject[0].sz, c.sz);
-  }
+  ExpectProjections(cases);
 }
 
 TEST_F(Rotate, AnglesAdvanceAndWrap) {

@@ -79,3 +79,8 @@ std::string EditorTest::TextRow(int row) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
+
+void EditorTest::ExpectTextRows(const std::vector<std::string>& rows) {
+  ASSERT_LE(rows.size(), static_cast<size_t>(kTextRows));
+  for (size_t r = 0; r < rows.size(); r++) EXPECT_EQ(TextRow(static_cast<int>(r)), rows[r]) << "row " << r;
+}

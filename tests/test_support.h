@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 
@@ -27,6 +28,8 @@ class EditorTest : public ::testing::Test {
   bool PageShowsText(unsigned page, int x, int y, int color, const std::string& expected);
   // One row of the text screen, trailing blanks removed.
   std::string TextRow(int row);
+  // The text screen's rows from the top read as given (trailing blanks removed).
+  void ExpectTextRows(const std::vector<std::string>& rows);
 
   HeadlessBackend backend;
 };
