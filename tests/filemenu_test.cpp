@@ -266,6 +266,26 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// Erasing a dot leaves the polygons' vertex numbers as they were; a file holding a number
+// beyond the dots could not be loaded again, so the save refuses it and keeps the old file.
+TEST_F(FileMenuTest, PolygonOnAnErasedDotKeepsTheObjectFromBeingSaved) {
+  Write("tri.k10", kTriangle);
+  backend.PushKeys("fltri.k10\r ");   // load the triangle
+  backend.PushKeys("nne");             // erase dot 2, the triangle's last vertex
+  backend.PushKeys("fstri.k10\r ");
+  Frames(5);
+  ASSERT_EQ(NumOfDots, 2);
+  EXPECT_TRUE(ScreenHasRow("The object was not saved: polygon 0 uses an erased dot; any old file is kept."))
+      << Screen();
+  EXPECT_EQ(Read("tri.k10"), kTriangle);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"tri.k10"});
+
+  backend.PushKeys("U" "fstri.k10\r ");   // without the polygon it saves
+  Frames(2);
+  EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << Screen();
+  EXPECT_EQ(Read("tri.k10").size(), 4u + 6 * 2);
+}
+
 TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
   Write("tri.k10", kTriangle);
   Write("bad.k10", {0x00, 0x00, 0x00, 0x00});

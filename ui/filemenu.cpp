@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFilenameSize = 80;   // 79 characters and the terminating zero
 
-enum class SaveResult { Saved, CannotOpen, Failed };
+enum class SaveResult { Saved, CannotOpen, Failed, Unloadable };
 
 void SetUpGraphicsScreen() {
   x_set_mode(1, 320);
@@ -107,6 +107,7 @@ SaveResult ReplaceRegularFile(const std::string& target, const struct stat* old,
 
 SaveResult SaveObjectAs(const char* filename, int& error) {
   if (filename[0] == '\0') return SaveResult::CannotOpen;
+  if (FirstPolygonOffTheDots() >= 0) return SaveResult::Unloadable;
   std::string target = filename;
   struct stat st;
   if (lstat(filename, &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -145,6 +146,11 @@ void SaveObject() {
                 std::strerror(error));
       else
         cprintf("\n\nThe object was not saved; any old file is kept.\n");
+      break;
+    case SaveResult::Unloadable:
+      // Such a file could never be loaded again; the user can remove or redo the polygon.
+      cprintf("\n\nThe object was not saved: polygon %i uses an erased dot; any old file is kept.\n",
+              FirstPolygonOffTheDots());
       break;
   }
   cprintf("\n\nPress any key to return to editor");

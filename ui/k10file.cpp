@@ -45,10 +45,20 @@ const char* const kShortFile = "Not a K10 object file, or damaged: it ends too e
 
 }  // namespace
 
+int FirstPolygonOffTheDots() {
+  for (int i = 0; i < NumOfPolygons; i++)
+    for (int v = 0; v < Polygon[i].NumOfVertices; v++)
+      if (Polygon[i].vertex[v] < 0 || Polygon[i].vertex[v] >= NumOfDots) return i;
+  return -1;
+}
+
 bool WriteK10(FILE* file) {
   // An object outside the arrays' limits cannot be written without reading past them.
   if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons)
     return false;
+  for (int i = 0; i < NumOfPolygons; i++)
+    if (Polygon[i].NumOfVertices < 0 || Polygon[i].NumOfVertices > kMaxVertices) return false;
+  if (FirstPolygonOffTheDots() >= 0) return false;
   std::vector<uint8_t> out;
   PutValue(out, NumOfDots);
   for (int i = 0; i < NumOfDots; i++) {
@@ -59,7 +69,6 @@ bool WriteK10(FILE* file) {
   PutValue(out, NumOfPolygons);
   for (int i = 0; i < NumOfPolygons; i++) {
     const PolygonTYPE& p = Polygon[i];
-    if (p.NumOfVertices < 0 || p.NumOfVertices > kMaxVertices) return false;
     PutValue(out, p.NumOfVertices);
     for (int v = 0; v < p.NumOfVertices; v++) PutValue(out, p.vertex[v]);
     PutValue(out, p.color);
