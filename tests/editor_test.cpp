@@ -168,6 +168,31 @@ TEST_F(Editor, TwoByteKeys) {
 }
 
 
+// Insert's and Delete's scan codes are 'R' and 'S': the colour of the current polygon is
+// revised, and the scaling dialog opens (answered no here).
+TEST_F(Editor, InsertRevisesAndDeleteScales) {
+  NumOfPolygons = 1;
+  Polygon[0].color = 2;
+  backend.PushKey(0);
+  backend.PushKey(0x52);
+  backend.PushKeys("7\r");
+  Frames(2);
+  EXPECT_EQ(Polygon[0].color, 7);
+  EXPECT_EQ(std::memcmp(machine.palette, kob10palette, 768), 0);
+
+  DotObject[0].ox = 10 * kOne;
+  backend.PushKey(0);
+  backend.PushKey(0x53);
+  backend.PushKeys("n");
+  Frames(2);
+  EXPECT_EQ(machine.mode, VideoMode::Graphics);
+  EXPECT_EQ(DotObject[0].ox, 10 * kOne);
+  backend.PushKey(0);
+  backend.PushKey(0x53);
+  Frames(1);
+  EXPECT_THROW(Frames(1), ScriptExhausted);  // waiting for the answer
+  EXPECT_EQ(TextRow(0), "Scale Object");
+}
 
 // The normals are recomputed only in polygon-view frames after a change; other views clear
 // the request in the same frame without computing.
