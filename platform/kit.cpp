@@ -38,12 +38,40 @@ void ClearPages() {
   std::memset(PageMemory(kPage1Offs), 0, kPageSize);
 }
 
-// Fills [x0, x1) of row y, already clipped to the page.
-void Span(uint8_t* mem, i64 y, i64 x0, i64 x1, uint8_t color) {
-  x0 = std::max<i64>(x0, 0);
-  x1 = std::min<i64>(x1, kPageWidth);
-  if (x0 < x1) std::memset(mem + y * kPageWidth + x0, color, static_cast<size_t>(x1 - x0));
+// Kept out of line on purpose: inlined with a length the compiler knows is at most one
+// row, memset becomes `rep stos`, which costs several times the library's memset on runs
+// this short.
+[[gnu::noinline]] void FillBytes(uint8_t* at, uint8_t color, size_t count) {
+  std::memset(at, color, count);
 }
+
+// Collects the spans of one shape, row after row, and fills each run of adjacent bytes
+// with one memset: whole rows one under the other become a single fill.
+class SpanFiller {
+ public:
+  SpanFiller(uint8_t* mem, uint8_t color) : mem_(mem), color_(color) {}
+  // Adds [x0, x1) of row y (a row of the page); the columns are clipped here.
+  void Add(i64 y, i64 x0, i64 x1) {
+    x0 = std::max<i64>(x0, 0);
+    x1 = std::min<i64>(x1, kPageWidth);
+    if (x0 >= x1) return;
+    const i64 begin = y * kPageWidth + x0;
+    if (begin != end_) {
+      Flush();
+      begin_ = begin;
+    }
+    end_ = y * kPageWidth + x1;
+  }
+  void Flush() {
+    if (begin_ < end_) FillBytes(mem_ + begin_, color_, static_cast<size_t>(end_ - begin_));
+    begin_ = end_ = 0;
+  }
+
+ private:
+  uint8_t* mem_;
+  uint8_t color_;
+  i64 begin_ = 0, end_ = 0;  // the run not yet filled, as offsets into the page
+};
 
 // ceil(n / d) for d > 0, with the remainder e = q * d - n in [0, d).
 template <typename Int>
@@ -91,13 +119,20 @@ class EdgeWalker {
 };
 
 // Fills scanlines [y_begin, y_end) between two edges, left one inclusive, right exclusive.
-void FillBetween(uint8_t* mem, EdgeWalker& left, EdgeWalker& right, i64 y_begin, i64 y_end,
-                 uint8_t color) {
+// All state is stepped in local copies, which the compiler keeps in registers across the
+// fills.
+void FillBetween(SpanFiller& filler, EdgeWalker& left_edge, EdgeWalker& right_edge, i64 y_begin,
+                 i64 y_end) {
+  SpanFiller fill = filler;
+  EdgeWalker left = left_edge, right = right_edge;
   for (i64 y = y_begin; y < y_end; y++) {
-    Span(mem, y, left.x(), right.x(), color);
+    fill.Add(y, left.x(), right.x());
     left.Next();
     right.Next();
   }
+  filler = fill;
+  left_edge = left;
+  right_edge = right;
 }
 
 // Draws the glyphs of text with the first cell's top-left corner at (x, y); with a
@@ -250,8 +285,10 @@ void x_line(int x0, int y0, int x1, int y1, int color, unsigned page) {
 void x_rect_fill(int x0, int y0, int x1, int y1, unsigned page, int color) {
   uint8_t* mem = DrawTarget(page);
   if (!mem) return;
+  SpanFiller fill(mem, ColorByte(color));
   const i64 top = std::max(y0, 0), bottom = std::min(y1, kPageHeight);
-  for (i64 y = top; y < bottom; y++) Span(mem, y, x0, x1, ColorByte(color));
+  for (i64 y = top; y < bottom; y++) fill.Add(y, x0, x1);
+  fill.Flush();
 }
 
 // Filled with a top-left rule at integer sample points: a pixel is drawn when its point
@@ -270,26 +307,27 @@ void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int color, unsig
   const i128 cross = static_cast<i128>(xb - xt) * (ym - yt) - static_cast<i128>(xm - xt) * (yb - yt);
   if (cross == 0) return;  // no area, no interior points
   const bool middle_on_left = cross > 0;
-  const uint8_t c = ColorByte(color);
 
   const i64 y_begin = std::max<i64>(yt, 0), y_end = std::min<i64>(yb, kPageHeight);
   if (y_begin >= y_end) return;
   EdgeWalker longest(xt, yt, xb, yb, y_begin);
+  SpanFiller fill(mem, ColorByte(color));
 
   // Upper part, between the top and the middle corner.
   const i64 upper_end = std::min(ym, y_end);
   if (y_begin < upper_end) {
     EdgeWalker upper(xt, yt, xm, ym, y_begin);
-    if (middle_on_left) FillBetween(mem, upper, longest, y_begin, upper_end, c);
-    else FillBetween(mem, longest, upper, y_begin, upper_end, c);
+    if (middle_on_left) FillBetween(fill, upper, longest, y_begin, upper_end);
+    else FillBetween(fill, longest, upper, y_begin, upper_end);
   }
   // Lower part, between the middle and the bottom corner.
   const i64 lower_begin = std::max(ym, y_begin);
   if (lower_begin < y_end) {
     EdgeWalker lower(xm, ym, xb, yb, lower_begin);
-    if (middle_on_left) FillBetween(mem, lower, longest, lower_begin, y_end, c);
-    else FillBetween(mem, longest, lower, lower_begin, y_end, c);
+    if (middle_on_left) FillBetween(fill, lower, longest, lower_begin, y_end);
+    else FillBetween(fill, longest, lower, lower_begin, y_end);
   }
+  fill.Flush();
 }
 
 void x_printf(int x, int y, unsigned page, int color, const char* format, ...) {
