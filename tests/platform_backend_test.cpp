@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/conio.h"
 #include "platform/dos.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
@@ -28,6 +31,28 @@ TEST_F(PlatformBackend, RetracesKeepExactSixtiethsOfASecond) {
   for (int i = 0; i < 600; i++) x_page_flip(0, 0);
   EXPECT_EQ(backend.virtual_ms, 11000u);
   EXPECT_EQ(backend.retraces, 660u);
+}
+
+// The intro's loop: flip, then look for a key. With the script used up it must end.
+TEST_F(PlatformBackend, PollingForAKeyThatNeverComesFailsInsteadOfHanging) {
+  backend.idle_retrace_limit = 100;
+  x_set_mode(1, 320);
+  x_set_doublebuffer(240);
+  backend.PushKeys("k");
+  for (int i = 0; i < 150; i++) x_page_flip(0, 0);  // a waiting key: these frames are not idle
+  EXPECT_EQ(getch(), 'k');
+  bool stopped = false;
+  try {
+    for (int frame = 0; frame < 1000; frame++) {
+      x_page_flip(0, 0);
+      if (kbhit()) getch();
+    }
+  } catch (const ScriptExhausted& e) {
+    stopped = true;
+    EXPECT_NE(std::string(e.what()).find("no more keys"), std::string::npos);
+  }
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(backend.retraces, 150u + 101u);
 }
 
 TEST_F(PlatformBackend, OnlyAChangedPictureIsPresented) {

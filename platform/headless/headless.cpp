@@ -33,6 +33,10 @@ void HeadlessBackend::WaitForRetrace() {
     presents++;
     machine.picture_changed = false;
   }
+  idle_retraces = keys.empty() && !KeyWaiting() ? idle_retraces + 1 : 0;
+  if (idle_retraces > idle_retrace_limit)
+    throw ScriptExhausted("the program keeps showing frames without a key to read and the test "
+                          "script has no more keys");
 }
 
 void HeadlessBackend::Delay(unsigned ms) { virtual_ms += ms; }

@@ -32,11 +32,16 @@ class HeadlessBackend : public Backend {
   void SetMouseCapture(bool on) override { mouse_captured = on; }
   void SetSpeaker(unsigned hz) override { speaker_hz = hz; }
 
+  // A program that only polls for a key (as the intro does) would spin for ever on an
+  // empty script: after this many frames in a row without any key, the next flip throws.
+  uint64_t idle_retrace_limit = 1000000;
+
   std::deque<uint8_t> keys;
   std::deque<MouseStep> mouse;
   uint64_t virtual_ms = 0;             // how long the waits would have taken
   uint64_t retraces = 0;
   uint64_t presents = 0;               // frames whose picture had changed
+  uint64_t idle_retraces = 0;          // frames in a row shown without a key to read
   bool mouse_captured = false;
   unsigned speaker_hz = 0;
 };
