@@ -1,20 +1,48 @@
-// Preloaded into a program under measurement: on the program's first SDL_RenderPresent it
-// writes the milliseconds since KOB_T0 (nanoseconds since the epoch, taken just before
-// the program started) to the file KOB_FIRST_PRESENT_LOG. Everything else passes through.
+// Preloaded into a program under measurement. On the first SDL_RenderPresent it writes the
+// milliseconds since KOB_T0 (nanoseconds since the epoch, taken just before the program
+// started) to the file KOB_FIRST_PRESENT_LOG. On each SIGUSR1 it appends the number of
+// presents so far to KOB_PRESENT_COUNT_LOG, so that a script can take the present rate
+// over its sample. Everything else passes through.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+namespace {
+
+volatile sig_atomic_t presents = 0;
+
+void WriteCount(int) {
+  const char* log = std::getenv("KOB_PRESENT_COUNT_LOG");
+  if (!log) return;
+  char text[24];
+  int n = sizeof text;
+  text[--n] = '\n';
+  long v = presents;
+  do text[--n] = static_cast<char>('0' + v % 10), v /= 10;
+  while (v > 0 && n > 0);
+  const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  if (write(fd, text + n, sizeof text - n) < 0) {
+  }
+  close(fd);
+}
+
+__attribute__((constructor)) void InstallCounter() { std::signal(SIGUSR1, WriteCount); }
+
+}  // namespace
+
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   using Present = void (*)(SDL_Renderer*);
   static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-  static bool logged = false;
   real(renderer);
-  if (logged) return;
-  logged = true;
+  presents = presents + 1;
+  if (presents > 1) return;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   const char* t0 = std::getenv("KOB_T0");
