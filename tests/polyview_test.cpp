@@ -74,6 +74,18 @@ TEST_F(PolygonView, FillsAFanOfTrianglesAroundVertexZero) {
   }
 }
 
+// A dart starting at a base corner: the fan's first triangle is the notch, outside the
+// outline, so only a fan around vertex 0 fills it.
+TEST_F(PolygonView, ConcavePolygonIsTheUnionOfItsFan) {
+  NumOfPolygons = 1;
+  ScreenPolygon(0, 0, {{200, 200}, {150, 150}, {100, 200}, {150, 100}}, 33);
+  DrawPolygons();
+  EXPECT_EQ(Pixel(HiddenPageOffs, 150, 190), 33);  // in the notch
+  EXPECT_EQ(Pixel(HiddenPageOffs, 150, 125), 33);  // in the dart's tip
+  EXPECT_EQ(Pixel(HiddenPageOffs, 175, 160), 33);  // only the triangle (0, 2, 3) covers this
+  EXPECT_EQ(Pixel(HiddenPageOffs, 150, 210), 0);
+}
+
 TEST_F(PolygonView, PolygonsOfOneOrTwoVerticesFillNothing) {
   for (int n : {0, 1, 2}) {
     SCOPED_TRACE(n);
