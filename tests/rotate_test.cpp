@@ -22,15 +22,17 @@ struct ProjectionCase {
   int xangle, yangle;
   Fixedpoint ox, oy, oz;
   int sx, sy, sz;
+  int zangle = 0;
 };
 
-// Dot 0 placed and projected at the case's angles (the others 0, Depth 1024.0).
+// Dot 0 placed and projected at the case's angles, with Depth 1024.0.
 template <size_t N>
 void ExpectProjections(const ProjectionCase (&cases)[N]) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DotXAngle = c.xangle;
     DotYAngle = c.yangle;
+    DotZAngle = c.zangle;
     DotObject[0].ox = c.ox;
     DotObject[0].oy = c.oy;
     DotObject[0].oz = c.oz;
@@ -53,6 +55,8 @@ TEST_F(Rotate, ProjectsThroughTheCentre) {
       {"x turned 90 degrees", 180, 0, 0, 100 * kOne, 0, 160, 111, -1024},
       {"y turned 90 degrees, depth floors", 0, 180, 100 * kOne, 0, 0, 160, 136, -925},
       {"y turned 90 degrees, oy to the right", 0, 180, 0, 100 * kOne, 0, 184, 136, -1024},
+      {"z turned 90 degrees, left goes up", 0, 0, 100 * kOne, 0, 0, 160, 111, -1024, 180},
+      {"z turned 90 degrees, up goes right", 0, 0, 0, 0, 100 * kOne, 184, 136, -1024, 180},
   };
   ExpectProjections(cases);
 }
