@@ -75,7 +75,9 @@ TEST_F(PlatformKit, EveryCallClipsAtThePageEdges) {
        240 * 320 - 239 * 240 / 2},
       {"triangle wholly above the page", [&] { x_triangle(-32768, -32768, 32767, -32768, 0, -1, 1, p); }, 0},
       {"triangle wholly below the page", [&] { x_triangle(-32768, 240, 32767, 240, 0, 32767, 1, p); }, 0},
-      {"triangle over the page", [&] { x_triangle(-32768, -32768, 32767, 0, 0, 32767, 1, p); }, -1},
+      // Row 120 runs from x 100 off the right edge, row 121 from off the left edge to x 97.
+      {"sliver leaving right and coming back left", [&] { x_triangle(36100, 0, 36700, 0, -35900, 240, 1, p); }, 220 + 98},
+      {"triangle over the page", [&] { x_triangle(-32768, -32768, 32767, 0, 0, 32767, 1, p); }, kPageSize},
       {"text over the top-left corner", [&] { x_bgprintf(-4, -4, p, 1, 2, "AB"); }, 4 * 4 + 8 * 4},
       {"text over the bottom-right corner", [&] { x_bgprintf(316, 236, p, 1, 2, "AB"); }, 4 * 4},
       {"text starting far left", [&] { x_bgprintf(-8 * 1000, 0, p, 1, 2, "%s", long_line.c_str()); }, 64},
