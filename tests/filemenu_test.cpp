@@ -195,13 +195,14 @@ TEST_F(FileMenuTest, SaveReplacesAWholeFileKeepingItsModeAndLinks) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"link.k10", "old.k10", "real.k10"}));
 }
 
-// Root passes over permission bits through CAP_DAC_OVERRIDE; taking it out of the effective
-// set (and putting it back) lets a read-only folder stop root's writes as it stops a user's.
+// Root passes over permission bits through CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH; taking
+// them out of the effective set (and putting them back) lets a folder's mode stop root as it
+// stops a user.
 void EnforcePermissions(bool enforce) {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2]{};
   ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
-  const uint32_t override_bit = 1u << CAP_DAC_OVERRIDE;
+  const uint32_t override_bit = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
   if (enforce)
     data[0].effective &= ~override_bit;
   else
@@ -330,14 +331,13 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
 // With no file descriptor to spare the directory cannot be read, even as root: the dialog
 // apologises and goes on to the prompt.
 TEST_F(FileMenuTest, DialogGoesOnWhenTheListingFails) {
-  rlimit saved;
-  getrlimit(RLIMIT_NOFILE, &saved);
-  rlimit none = saved;
-  none.rlim_cur = 3;
+  // A folder that may be searched but not read: the listing fails, the dialog goes on.
   backend.PushKeys("tri.k10\r ");
-  setrlimit(RLIMIT_NOFILE, &none);
+  chmod(dir_.c_str(), 0300);
+  EnforcePermissions(true);
   LoadObject();
-  setrlimit(RLIMIT_NOFILE, &saved);
+  EnforcePermissions(false);
+  chmod(dir_.c_str(), 0700);
   EXPECT_TRUE(ScreenHasRow("Sorry but couldn't list the K10 files of the current directory")) << Screen();
   EXPECT_TRUE(ScreenHasRow("Enter filename (filename.K10) : tri.k10")) << Screen();
 }
