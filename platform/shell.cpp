@@ -374,7 +374,12 @@ int RunCommandShell() {
     if (exited) break;
     if (TakeKeys(s)) any = true;
     FlushToShell(s);
-    delay(any ? 1 : 10);
+    if (!any) {
+      // Idle: wait on the shell's output itself, so that no backend's wait can spin.
+      pollfd output = {s.master, POLLIN, 0};
+      poll(&output, 1, 10);
+    }
+    delay(1);
   }
   return 0;
 }
