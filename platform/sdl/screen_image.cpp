@@ -1,5 +1,7 @@
 #include "platform/sdl/screen_image.h"
 
+#include <cstddef>
+
 #include "platform/font.h"
 
 namespace {
@@ -28,11 +30,23 @@ uint32_t PaletteArgb(const uint8_t* palette, int index) {
 uint32_t TextColourArgb(int colour) { return kTextColours[colour & 15]; }
 
 void RenderPage(const uint8_t* page, const uint8_t* palette, uint32_t* out, int pitch) {
+  RenderPageRows(page, palette, 0, kPageHeight, out, pitch);
+}
+
+void RenderPageRows(const uint8_t* page, const uint8_t* palette, int first_row, int rows, uint32_t* out, int pitch) {
+  if (first_row < 0) {
+    rows += first_row;
+    out -= static_cast<ptrdiff_t>(first_row) * pitch;
+    first_row = 0;
+  }
+  if (rows > kPageHeight - first_row) rows = kPageHeight - first_row;
   uint32_t lut[256];
-  for (int i = 0; i < 256; i++) lut[i] = PaletteArgb(palette, i);
-  for (int y = 0; y < kPageHeight; y++) {
-    uint32_t* row = out + y * pitch;
-    for (int x = 0; x < kPageWidth; x++) row[x] = page ? lut[page[y * kPageWidth + x]] : 0xFF000000u;
+  for (int i = 0; i < 256; i++) lut[i] = page ? PaletteArgb(palette, i) : 0xFF000000u;
+  static const uint8_t kNoPage[kPageWidth] = {};
+  for (int y = 0; y < rows; y++) {
+    uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
+    const uint8_t* src = page ? page + (first_row + y) * kPageWidth : kNoPage;
+    for (int x = 0; x < kPageWidth; x++) row[x] = lut[src[x]];
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screen_image.h"
 #include "platform/xlib.h"
 
@@ -61,6 +63,25 @@ bool InitVideo(std::string* error) {
   return false;
 }
 
+SDL_Renderer* CreateRenderer(SDL_Window* window, RendererKind kind, bool vsync) {
+  const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  SDL_Renderer* renderer = nullptr;
+  switch (kind) {
+    case RendererKind::UsersChoice: renderer = SDL_CreateRenderer(window, -1, sync); break;
+    case RendererKind::Accelerated: renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync); break;
+    case RendererKind::Software: break;
+  }
+  return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+// Same layout as the X11 window surface, and no blending: the software renderer's copy
+// is then a plain nearest-neighbour stretch.
+SDL_Texture* CreateScreenTexture(SDL_Renderer* renderer, int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  return t;
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend() : pacer_(SDL_GetPerformanceFrequency()) {}
@@ -81,25 +102,28 @@ bool SdlBackend::Open(std::string* error) {
     Close();
     return false;
   }
+  const RendererKind kind = ChooseRenderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), HostHasGpu());
+  // Otherwise SDL would open a GL context only to decide how to back the window's surface,
+  // which costs what the software renderer is there to save. A user's setting wins.
+  if (kind == RendererKind::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Vsync only where it keeps the VGA's 60 Hz; elsewhere the pacer's own deadlines do.
-  vsync_ = DisplayRunsAt60Hz(window_);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0));
-  if (!renderer_) {
-    vsync_ = false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  renderer_ = CreateRenderer(window_, kind, DisplayRunsAt60Hz(window_));
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // A window surface's update never waits for the display, whatever the flags claim.
+    vsync_ = !software_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
   if (renderer_) {
-    page_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      kPageWidth, kPageHeight);
-    text_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      kTextPixelWidth, kTextPixelHeight);
+    page_texture_ = CreateScreenTexture(renderer_, kPageWidth, kPageHeight);
+    text_texture_ = CreateScreenTexture(renderer_, kTextPixelWidth, kTextPixelHeight);
   }
   if (!renderer_ || !page_texture_ || !text_texture_) {
     *error = SDL_GetError();
     Close();
     return false;
   }
-  pixels_.assign(static_cast<size_t>(kTextPixelWidth) * kTextPixelHeight, 0);
+  page_texture_valid_ = text_texture_valid_ = false;
   SDL_StartTextInput();
   // A DOS mouse driver exists when the host has a pointer; the dummy video drivers have none.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -151,6 +175,11 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
           break;
         default: break;
       }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      page_texture_valid_ = text_texture_valid_ = false;    // their contents are gone
+      repaint_ = true;
       break;
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT: {
@@ -238,21 +267,47 @@ void SdlBackend::PresentIfDue() {
   if (NeedsPresent() && SDL_GetTicks64() - last_present_ms_ >= kRefreshMs) Present();
 }
 
-void SdlBackend::CaptureSource(bool cursor_on) {
-  // Everything the picture is made from, in the order it is drawn from.
-  source_.clear();
-  source_.push_back(static_cast<uint8_t>(machine.mode));
-  if (machine.mode == VideoMode::Graphics) {
-    const uint8_t* page = PageMemory(VisiblePageOffs);
-    if (page) source_.insert(source_.end(), page, page + kPageSize);
-    source_.insert(source_.end(), machine.palette, machine.palette + sizeof machine.palette);
-  } else {
-    const auto* text = reinterpret_cast<const uint8_t*>(machine.text);
-    source_.insert(source_.end(), text, text + sizeof machine.text);
-    const int cursor[3] = {machine.cursor_x, machine.cursor_y, cursor_on};
-    const auto* c = reinterpret_cast<const uint8_t*>(cursor);
-    source_.insert(source_.end(), c, c + sizeof cursor);
+bool SdlBackend::UpdatePageTexture() {
+  const uint8_t* page = PageMemory(VisiblePageOffs);
+  int first = 0, last = kPageHeight - 1;
+  const bool valid = page_texture_valid_ && std::memcmp(shown_palette_, machine.palette, sizeof shown_palette_) == 0;
+  if (valid && !page) {
+    if (shown_page_missing_) return false;
+  } else if (valid && !shown_page_missing_) {
+    // Only the band of rows between the first and the last changed one is converted.
+    auto row_same = [&](int y) { return std::memcmp(page + y * kPageWidth, &shown_page_[y * kPageWidth], kPageWidth) == 0; };
+    while (first < kPageHeight && row_same(first)) first++;
+    if (first == kPageHeight) return false;
+    while (row_same(last)) last--;
   }
+  const int rows = last - first + 1;
+  const SDL_Rect band{0, first, kPageWidth, rows};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(page_texture_, &band, &pixels, &pitch) != 0) return false;
+  RenderPageRows(page, machine.palette, first, rows, static_cast<uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(page_texture_);
+  if (page) std::memcpy(&shown_page_[first * kPageWidth], page + first * kPageWidth, static_cast<size_t>(rows) * kPageWidth);
+  std::memcpy(shown_palette_, machine.palette, sizeof shown_palette_);
+  shown_page_missing_ = !page;
+  page_texture_valid_ = true;
+  return true;
+}
+
+bool SdlBackend::UpdateTextTexture(bool cursor_on) {
+  const int cursor[3] = {machine.cursor_x, machine.cursor_y, cursor_on};
+  if (text_texture_valid_ && std::memcmp(shown_text_, machine.text, sizeof shown_text_) == 0 &&
+      std::memcmp(shown_cursor_, cursor, sizeof cursor) == 0)
+    return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(text_texture_, nullptr, &pixels, &pitch) != 0) return false;
+  RenderTextScreen(machine, cursor_on, static_cast<uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(text_texture_);
+  std::memcpy(shown_text_, machine.text, sizeof shown_text_);
+  std::memcpy(shown_cursor_, cursor, sizeof cursor);
+  text_texture_valid_ = true;
+  return true;
 }
 
 bool SdlBackend::Present() {
@@ -260,22 +315,18 @@ bool SdlBackend::Present() {
   const bool cursor_on = CursorPhaseOn();
   const bool graphics = machine.mode == VideoMode::Graphics;
 
-  // The editor flips every frame even when nothing moves; a picture made from the same
-  // bytes as the one in the window is not drawn again, which keeps a still picture nearly free.
-  CaptureSource(cursor_on);
-  const bool same = shown_ && !repaint_ && source_ == shown_source_;
-  if (!same) {
-    const int width = graphics ? kPageWidth : kTextPixelWidth;
-    if (graphics) RenderPage(PageMemory(VisiblePageOffs), machine.palette, pixels_.data(), kPageWidth);
-    else RenderTextScreen(machine, cursor_on, pixels_.data(), kTextPixelWidth);
-    SDL_Texture* texture = graphics ? page_texture_ : text_texture_;
-    SDL_UpdateTexture(texture, nullptr, pixels_.data(), width * 4);
-    SDL_RenderSetLogicalSize(renderer_, width, graphics ? kPageHeight : kTextLogicalHeight);
+  // The editor flips every frame even when nothing moves. The screen is compared in place
+  // with what its texture was made from, and a picture that did not change is not drawn
+  // again: a still picture costs one comparison per frame.
+  const bool changed = graphics ? UpdatePageTexture() : UpdateTextTexture(cursor_on);
+  const bool draw = changed || repaint_ || !shown_ || shown_mode_ != machine.mode;
+  if (draw) {
+    SDL_RenderSetLogicalSize(renderer_, graphics ? kPageWidth : kTextPixelWidth,
+                             graphics ? kPageHeight : kTextLogicalHeight);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, graphics ? page_texture_ : text_texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    shown_source_.swap(source_);
   }
 
   machine.picture_changed = false;
@@ -284,7 +335,7 @@ bool SdlBackend::Present() {
   shown_mode_ = machine.mode;
   shown_cursor_on_ = cursor_on;
   last_present_ms_ = SDL_GetTicks64();
-  return !same;
+  return draw;
 }
 
 // --- Waiting

@@ -41,6 +41,7 @@ class SdlBackend : public Backend {
   SDL_Window* Window() const { return window_; }
   SDL_Renderer* Renderer() const { return renderer_; }
   bool UsesVsync() const { return vsync_; }
+  bool UsesSoftwareRenderer() const { return software_; }
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -50,7 +51,9 @@ class SdlBackend : public Backend {
   void PresentIfNeeded();
   // Presents only if a present is due and the last one is at least a refresh ago.
   void PresentIfDue();
-  void CaptureSource(bool cursor_on);
+  // Bring a texture up to date with the machine's screen; true when anything changed.
+  bool UpdatePageTexture();
+  bool UpdateTextTexture(bool cursor_on);
   void ToggleFullscreen();
   bool CursorPhaseOn() const;
   uint32_t MsToNextBlink() const;
@@ -60,10 +63,17 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* page_texture_ = nullptr;
   SDL_Texture* text_texture_ = nullptr;
-  std::vector<uint32_t> pixels_;         // the picture being prepared
-  std::vector<uint8_t> source_;          // what the picture is made from, and
-  std::vector<uint8_t> shown_source_;    // what the one in the window was made from
   bool vsync_ = false;
+  bool software_ = false;
+
+  // What each texture was made from, to compare the machine's screen with in place.
+  bool page_texture_valid_ = false;
+  bool shown_page_missing_ = false;
+  std::vector<uint8_t> shown_page_ = std::vector<uint8_t>(kPageSize);
+  uint8_t shown_palette_[sizeof machine.palette] = {};
+  bool text_texture_valid_ = false;
+  TextCell shown_text_[kTextRows][kTextCols] = {};
+  int shown_cursor_[3] = {};
 
   bool repaint_ = true;                  // the window lost its picture (exposed, resized)
   bool shown_ = false;                   // at least one present happened
