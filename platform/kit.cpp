@@ -135,6 +135,109 @@ void FillBetween(SpanFiller& filler, EdgeWalker& left_edge, EdgeWalker& right_ed
   right_edge = right;
 }
 
+// An edge from its top end (xa, ya) down to (xb, yb), ya < yb.
+struct Edge {
+  i64 xa, ya, xb, yb;
+};
+
+// Fans longer than this are filled triangle by triangle.
+constexpr int kMaxScanCorners = 64;
+
+// The outline of a fan that is a convex polygon, split into its two chains of edges, each
+// listed top to bottom: the one left of the inside and the one right of it.
+struct ConvexOutline {
+  Edge left[kMaxScanCorners], right[kMaxScanCorners];
+  int left_count = 0, right_count = 0;
+};
+
+int Sign(i128 v) { return (v > 0) - (v < 0); }
+
+// True, with the chains, when the corners (repeats dropped) turn one way at every corner
+// that is not on a straight run and wind once around; false for anything else: spikes,
+// stars, loops, concave or flat outlines.
+bool SplitConvexOutline(const int* xs, const int* ys, int n, ConvexOutline* out) {
+  if (n > kMaxScanCorners) return false;
+  i64 vx[kMaxScanCorners], vy[kMaxScanCorners];
+  int m = 0;
+  for (int i = 0; i < n; i++) {
+    if (m > 0 && xs[i] == vx[m - 1] && ys[i] == vy[m - 1]) continue;
+    vx[m] = xs[i];
+    vy[m] = ys[i];
+    m++;
+  }
+  while (m > 1 && vx[m - 1] == vx[0] && vy[m - 1] == vy[0]) m--;
+  if (m < 3) return false;
+  auto next = [m](int i) { return i + 1 == m ? 0 : i + 1; };
+
+  int turn = 0;  // the sign every turn must share
+  for (int i = 0; i < m; i++) {
+    const int a = i == 0 ? m - 1 : i - 1, b = i, c = next(i);
+    const i128 ix = vx[b] - vx[a], iy = vy[b] - vy[a], ox = vx[c] - vx[b], oy = vy[c] - vy[b];
+    const int s = Sign(ix * oy - iy * ox);
+    if (s == 0) {
+      if (ix * ox + iy * oy < 0) return false;  // doubles back on itself
+      continue;
+    }
+    if (turn != 0 && s != turn) return false;
+    turn = s;
+  }
+  if (turn == 0) return false;
+
+  // Winding once, the outline runs down in one run of edges and back up in one run,
+  // horizontal edges aside; a star or a loop needs more runs and fails the walk below.
+  int first_down = -1, last_dir = 0;
+  for (int pass = 0; pass < 2 && first_down < 0; pass++)
+    for (int i = 0; i < m && first_down < 0; i++) {
+      const int dir = Sign(vy[next(i)] - vy[i]);
+      if (dir == 0) continue;
+      if (dir > 0 && last_dir < 0) first_down = i;
+      last_dir = dir;
+    }
+  if (first_down < 0) return false;
+
+  // Going down the outline turns from the inside one way: with positive turns (clockwise
+  // on the page, y pointing down) the inside is on the left of the downward run.
+  Edge* down = turn > 0 ? out->right : out->left;
+  Edge* up = turn > 0 ? out->left : out->right;
+  int& down_count = turn > 0 ? out->right_count : out->left_count;
+  int& up_count = turn > 0 ? out->left_count : out->right_count;
+  down_count = up_count = 0;
+  int i = first_down, steps = 0;
+  for (; steps < m && vy[next(i)] >= vy[i]; steps++, i = next(i))
+    if (vy[next(i)] > vy[i]) down[down_count++] = {vx[i], vy[i], vx[next(i)], vy[next(i)]};
+  for (; steps < m && vy[next(i)] <= vy[i]; steps++, i = next(i))
+    if (vy[next(i)] < vy[i]) up[up_count++] = {vx[next(i)], vy[next(i)], vx[i], vy[i]};
+  std::reverse(up, up + up_count);
+  return steps == m;
+}
+
+// Fills a convex outline in one pass, one span per row between its two chains; the edge
+// walkers give the same exact x as in each fan triangle, so the pixels are the same.
+void FillConvexOutline(uint8_t* mem, uint8_t color, const ConvexOutline& outline) {
+  const Edge* left = outline.left;
+  const Edge* right = outline.right;
+  const Edge* left_end = left + outline.left_count;
+  const Edge* right_end = right + outline.right_count;
+  const i64 y_begin = std::max<i64>(left->ya, 0);
+  const i64 y_end = std::min<i64>(left_end[-1].yb, kPageHeight);
+  if (y_begin >= y_end) return;
+  while (left->yb <= y_begin) left++;
+  while (right->yb <= y_begin) right++;
+  EdgeWalker lw(left->xa, left->ya, left->xb, left->yb, y_begin);
+  EdgeWalker rw(right->xa, right->ya, right->xb, right->yb, y_begin);
+  SpanFiller fill(mem, color);
+  for (i64 y = y_begin;;) {
+    const i64 stop = std::min({left->yb, right->yb, y_end});
+    FillBetween(fill, lw, rw, y, stop);
+    y = stop;
+    if (y >= y_end) break;
+    if (left->yb == y && ++left < left_end) lw = EdgeWalker(left->xa, left->ya, left->xb, left->yb, y);
+    if (right->yb == y && ++right < right_end) rw = EdgeWalker(right->xa, right->ya, right->xb, right->yb, y);
+    if (left == left_end || right == right_end) break;  // both chains end on the bottom row
+  }
+  fill.Flush();
+}
+
 // Draws the glyphs of text with the first cell's top-left corner at (x, y); with a
 // background, each cell's other pixels take it too.
 void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* text, size_t len) {
@@ -328,6 +431,17 @@ void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int color, unsig
     else FillBetween(fill, longest, lower, lower_begin, y_end);
   }
   fill.Flush();
+}
+
+void x_fan(const int* xs, const int* ys, int n, int color, unsigned page) {
+  if (!xs || !ys || n < 3) return;
+  ConvexOutline outline;
+  if (SplitConvexOutline(xs, ys, n, &outline)) {
+    if (uint8_t* mem = DrawTarget(page)) FillConvexOutline(mem, ColorByte(color), outline);
+    return;
+  }
+  for (int j = 0; j + 2 < n; j++)
+    x_triangle(xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2], color, page);
 }
 
 void x_printf(int x, int y, unsigned page, int color, const char* format, ...) {

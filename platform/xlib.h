@@ -16,6 +16,9 @@ int x_get_pix(int x, int y, unsigned page);
 void x_line(int x0, int y0, int x1, int y1, int color, unsigned page);
 void x_rect_fill(int x0, int y0, int x1, int y1, unsigned page, int color);
 void x_triangle(int x0, int y0, int x1, int y1, int x2, int y2, int color, unsigned page);
+// Exactly the pixels of the n - 2 triangles (0, j + 1, j + 2) of the fan around corner 0,
+// each filled as x_triangle fills it; fewer than 3 corners draw nothing.
+void x_fan(const int* xs, const int* ys, int n, int color, unsigned page);
 void x_printf(int x, int y, unsigned page, int color, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 void x_bgprintf(int x, int y, unsigned page, int fg, int bg, const char* format, ...)

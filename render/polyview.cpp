@@ -12,19 +12,27 @@ constexpr int kPanelRows = 35;
 // Colour numbers from files can lie outside the 256 entries of the palette: keep the low byte.
 int PaletteIndex(int colour) { return colour & 0xFF; }
 
-// A fan of triangles around vertex 0; fewer than three vertices fill nothing.
+// A fan of triangles around vertex 0; fewer than three vertices fill nothing. A vertex
+// that names no dot leaves out the triangles it is a corner of.
 void FillPolygon(const PolygonTYPE& polygon, int colour) {
   const int n = polygon.NumOfVertices < kMaxVertices ? polygon.NumOfVertices : kMaxVertices;
   const int first = polygon.vertex[0];
   if (n < 3 || !IsDotSlot(first)) return;
-  const DotTYPE& d0 = DotObject[first];
-  for (int j = 0; j + 2 < n; j++) {
-    const int b = polygon.vertex[j + 1], c = polygon.vertex[j + 2];
-    if (!IsDotSlot(b) || !IsDotSlot(c)) continue;
-    const DotTYPE& d1 = DotObject[b];
-    const DotTYPE& d2 = DotObject[c];
-    x_triangle(d0.sx, d0.sy, d1.sx, d1.sy, d2.sx, d2.sy, colour, HiddenPageOffs);
+  int xs[kMaxVertices], ys[kMaxVertices];
+  bool all_dots = true;
+  for (int k = 0; k < n; k++) {
+    const int v = polygon.vertex[k];
+    all_dots = all_dots && IsDotSlot(v);
+    xs[k] = IsDotSlot(v) ? DotObject[v].sx : 0;
+    ys[k] = IsDotSlot(v) ? DotObject[v].sy : 0;
   }
+  if (all_dots) {
+    x_fan(xs, ys, n, colour, HiddenPageOffs);
+    return;
+  }
+  for (int j = 0; j + 2 < n; j++)
+    if (IsDotSlot(polygon.vertex[j + 1]) && IsDotSlot(polygon.vertex[j + 2]))
+      x_triangle(xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2], colour, HiddenPageOffs);
 }
 
 }  // namespace

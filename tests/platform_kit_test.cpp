@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,125 @@ TEST_F(PlatformKit, FanCoversEveryPixelOfAConvexPolygonExactlyOnce) {
   // The pixels on the edges follow one rule, so any other fan covers the same pixels.
   EXPECT_EQ(FanCoverage(poly, 4), coverage);
   EXPECT_TRUE(GuardsIntact());
+}
+
+// Corners for fans of every kind, from a fixed seed.
+class FanCorners {
+ public:
+  using Corners = std::vector<std::pair<int, int>>;
+
+  // The convex hull of random points, so exactly convex, then some corners repeated,
+  // straight runs through added midpoints, a random start corner and either turning way.
+  Corners Convex(int scale) {
+    Corners points;
+    const int count = 3 + Below(30);
+    const int cx = Offset(scale), cy = Offset(scale);
+    // On a coarse grid, many edges lie flat, upright or in line.
+    const int grid = Below(3) == 0 ? std::max(1, scale / 4) : 1;
+    for (int i = 0; i < count; i++)
+      points.push_back({Clamp(i64(cx) + i64(Offset(scale)) / grid * grid), Clamp(i64(cy) + i64(Offset(scale)) / grid * grid)});
+    Corners hull = Hull(points);
+    Corners out;
+    for (size_t i = 0; i < hull.size(); i++) {
+      const auto a = hull[i], b = hull[(i + 1) % hull.size()];
+      out.push_back(a);
+      if (Below(6) == 0) out.push_back(a);
+      const i64 sx = i64(a.first) + b.first, sy = i64(a.second) + b.second;
+      if (Below(3) == 0 && sx % 2 == 0 && sy % 2 == 0) out.push_back({static_cast<int>(sx / 2), static_cast<int>(sy / 2)});
+    }
+    std::rotate(out.begin(), out.begin() + Below(static_cast<int>(out.size())), out.end());
+    if (Below(2)) std::reverse(out.begin(), out.end());
+    return out;
+  }
+  // Corners anywhere: concave and self-crossing outlines.
+  Corners Random(int scale) {
+    Corners out(3 + Below(23));
+    const int cx = Offset(scale), cy = Offset(scale);
+    for (auto& p : out) p = {Clamp(i64(cx) + Offset(scale)), Clamp(i64(cy) + Offset(scale))};
+    return out;
+  }
+  // A regular star {n/k}: every turn the same way, yet it winds k times.
+  Corners Star(int scale) {
+    const int n = 5 + Below(20);
+    int k = 1 + Below(n / 2);
+    const double r = 1 + Below(scale), cx = Offset(scale), cy = Offset(scale);
+    Corners out;
+    for (int i = 0; i < n; i++) {
+      const double a = 2 * M_PI * i * k / n + 0.1;
+      out.push_back({Clamp(std::llround(cx + r * std::cos(a))), Clamp(std::llround(cy + r * std::sin(a)))});
+    }
+    return out;
+  }
+  // Every corner on one line, or doubling back along it.
+  Corners Flat(int scale) {
+    const int x = Offset(scale), y = Offset(scale), dx = Offset(8), dy = Offset(8);
+    Corners out(2 + Below(6));
+    for (auto& p : out) {
+      const int t = Offset(scale / 8 + 1);
+      p = {Clamp(x + i64(t) * dx), Clamp(y + i64(t) * dy)};
+    }
+    return out;
+  }
+  int Below(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+ private:
+  using i64 = long long;
+  static int Clamp(i64 v) { return static_cast<int>(std::clamp<i64>(v, INT_MIN, INT_MAX)); }
+  int Offset(int scale) { return static_cast<int>(static_cast<i64>(rng_() % (2ull * scale + 1)) - scale); }
+  static Corners Hull(Corners p) {  // monotone chain, collinear points left out
+    std::sort(p.begin(), p.end());
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    if (p.size() < 3) return p;
+    auto cross = [](auto o, auto a, auto b) {
+      return __int128(i64(a.first) - o.first) * (i64(b.second) - o.second) -
+             __int128(i64(a.second) - o.second) * (i64(b.first) - o.first);
+    };
+    Corners h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); i++) {
+      while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) k--;
+      h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i > 0; i--) {
+      while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) k--;
+      h[k++] = p[i - 1];
+    }
+    h.resize(k - 1);
+    return h;
+  }
+  std::mt19937_64 rng_{20261222};
+};
+
+// x_fan writes exactly the pixels of its triangles, whatever the corners.
+TEST_F(PlatformKit, FanWritesExactlyThePixelsOfItsTriangles) {
+  FanCorners corners;
+  std::vector<uint8_t> background(kPageSize + 256);
+  for (size_t k = 0; k < background.size(); k++) background[k] = static_cast<uint8_t>(k * 7);
+  // Tiny, on the page, around it, the editor's 16-bit range and the whole int range.
+  const int scales[] = {5, 150, 400, 32767, INT_MAX};
+  for (int i = 0; i < 20000; i++) {
+    const int scale = scales[corners.Below(5)];
+    const int kind = corners.Below(4);
+    const FanCorners::Corners poly = kind == 0 ? corners.Random(scale)
+                                     : kind == 1 ? corners.Star(scale)
+                                     : kind == 2 ? corners.Flat(scale)
+                                                 : corners.Convex(scale);
+    std::vector<int> xs, ys;
+    for (const auto& p : poly) xs.push_back(p.first), ys.push_back(p.second);
+    const int n = static_cast<int>(poly.size());
+    const int color = 1 + i % 255;
+    // Both pages start from the same picture, so pixels left alone must stay as they were.
+    std::memcpy(Page(kPage0Offs), background.data() + i % 256, kPageSize);
+    std::memcpy(Page(kPage1Offs), background.data() + i % 256, kPageSize);
+    x_fan(xs.data(), ys.data(), n, color, kPage0Offs);
+    for (int j = 0; j + 2 < n; j++)
+      x_triangle(xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2], color, kPage1Offs);
+    if (std::memcmp(Page(kPage0Offs), Page(kPage1Offs), kPageSize) != 0 || !GuardsIntact()) {
+      std::string shown;
+      for (const auto& p : poly) shown += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
+      FAIL() << "fan " << i << " of kind " << kind << " differs:" << shown;
+    }
+  }
 }
 
 // A shape moved partly off the page keeps, on the page, exactly the pixels it had there.

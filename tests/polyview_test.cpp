@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -260,4 +261,34 @@ TEST_F(PolygonView, NothingIsWrittenOutsideThePage) {
   DrawPolygons();
   EXPECT_TRUE(GuardsIntact());
   EXPECT_EQ(Pixel(HiddenPageOffs, 319, 239), 11);
+}
+
+// A vertex naming no dot leaves out just the fan triangles it is a corner of.
+TEST_F(PolygonView, VertexOutsideTheDotSlotsLeavesOutItsTriangles) {
+  struct Case {
+    const char* name;
+    int bad_position;  // which vertex names no dot, or -1 for none
+    int bad_index;
+  };
+  const Case cases[] = {
+      {"every vertex a dot", -1, 0}, {"vertex 0 below the slots", 0, -1},
+      {"vertex 3 past the slots", 3, kMaxDots}, {"last vertex far past", 11, 100000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Screen> corners = RegularPolygon(12, 90);
+    NumOfPolygons = 1;
+    ScreenPolygon(0, 0, corners, 33);
+    if (c.bad_position >= 0) Polygon[0].vertex[c.bad_position] = c.bad_index;
+    DrawPolygons();
+    x_rect_fill(0, 0, 320, 240, VisiblePageOffs, 0);
+    for (int j = 0; j + 2 < 12; j++) {
+      if (c.bad_position == 0 || c.bad_position == j + 1 || c.bad_position == j + 2) continue;
+      x_triangle(corners[0].x, corners[0].y, corners[j + 1].x, corners[j + 1].y, corners[j + 2].x,
+                 corners[j + 2].y, 33, VisiblePageOffs);
+    }
+    EXPECT_EQ(CountPixels(HiddenPageOffs, 33), CountPixels(VisiblePageOffs, 33));
+    EXPECT_EQ(0, std::memcmp(PageMemory(HiddenPageOffs) + 35 * kPageWidth,
+                             PageMemory(VisiblePageOffs) + 35 * kPageWidth, kPageSize - 35 * kPageWidth));
+  }
 }
