@@ -201,9 +201,22 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlBackend::HandlePendingEvents() {
+  SDL_PumpEvents();
+  last_pump_ = SDL_GetPerformanceCounter();
+  HandleQueuedEvents();
+}
+
+void SdlBackend::HandleQueuedEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
   TakeMouseMotion();
+}
+
+void SdlBackend::HandleEventsUnlessFresh() {
+  // A pump costs Xlib four reads of the socket, and the editor polls for a key and flips
+  // within a fraction of a millisecond every frame: input fetched that recently is current.
+  if (SDL_GetPerformanceCounter() - last_pump_ < SDL_GetPerformanceFrequency() / 1000) HandleQueuedEvents();
+  else HandlePendingEvents();
 }
 
 void SdlBackend::TakeMouseMotion() {
@@ -341,7 +354,7 @@ bool SdlBackend::Present() {
 // --- Waiting
 
 void SdlBackend::Poll() {
-  HandlePendingEvents();
+  HandleEventsUnlessFresh();
   // A program that polls without flipping still gets its picture shown, once per refresh.
   PresentIfDue();
 }
@@ -361,7 +374,7 @@ void SdlBackend::WaitForKey() {
 
 void SdlBackend::WaitForRetrace() {
   SetMouseCapture(false);
-  HandlePendingEvents();
+  HandleEventsUnlessFresh();
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   if (NeedsPresent() && Present() && vsync_) {
     // The present itself waited for the display's retrace.
@@ -376,7 +389,7 @@ void SdlBackend::WaitForRetrace() {
     const uint64_t ms = ((deadline - now) * 1000 + frequency - 1) / frequency;
     SDL_Delay(static_cast<uint32_t>(ms));
   }
-  HandlePendingEvents();
+  // No pump here: the program's next key poll or read fetches what came in meanwhile.
 }
 
 void SdlBackend::Delay(unsigned ms) {

@@ -45,7 +45,9 @@ class SdlBackend : public Backend {
 
  private:
   void HandleEvent(const SDL_Event& event);
-  void HandlePendingEvents();
+  void HandlePendingEvents();          // fetches from the display, then handles the queue
+  void HandleQueuedEvents();           // only what SDL has queued already
+  void HandleEventsUnlessFresh();
   void TakeMouseMotion();
   bool NeedsPresent() const;
   void PresentIfNeeded();
@@ -80,6 +82,7 @@ class SdlBackend : public Backend {
   VideoMode shown_mode_ = VideoMode::Text;
   bool shown_cursor_on_ = false;
   uint64_t last_present_ms_ = 0;
+  uint64_t last_pump_ = 0;               // performance counter at the last fetch from the display
 
   int windowed_w_ = kWindowWidth, windowed_h_ = kWindowHeight;
 
