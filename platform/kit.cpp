@@ -2,6 +2,8 @@
 // 320x240 page for any int coordinates; clipping arithmetic runs in 64 (or 128) bits so
 // that nothing overflows, and only pixels inside the page are ever touched.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -238,28 +240,59 @@ void FillConvexOutline(uint8_t* mem, uint8_t color, const ConvexOutline& outline
   fill.Flush();
 }
 
+// For each 8-pixel row of a glyph, its set pixels as a mask of 8 bytes in page order, so
+// that a row of a cell inside the page is written with one 8-byte store.
+constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; bits++) {
+    std::array<uint8_t, 8> bytes{};
+    for (int b = 0; b < 8; b++) bytes[b] = (bits >> (7 - b)) & 1 ? 0xFF : 0;
+    masks[bits] = std::bit_cast<uint64_t>(bytes);
+  }
+  return masks;
+}();
+
+uint64_t Load8(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, 8);
+  return v;
+}
+
+void Store8(uint8_t* at, uint64_t v) { std::memcpy(at, &v, 8); }
+
 // Draws the glyphs of text with the first cell's top-left corner at (x, y); with a
 // background, each cell's other pixels take it too.
 void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* text, size_t len) {
   uint8_t* mem = DrawTarget(page);
   if (!mem || y <= -8 || y >= kPageHeight) return;
-  const uint8_t fore = ColorByte(fg);
+  const uint8_t fore = ColorByte(fg), back = bg ? ColorByte(*bg) : 0;
+  constexpr uint64_t kEveryByte = 0x0101010101010101;
+  const uint64_t fore8 = fore * kEveryByte, back8 = back * kEveryByte;
+  const int row_begin = static_cast<int>(std::max<i64>(0, -y));
+  const int row_end = static_cast<int>(std::min<i64>(8, kPageHeight - y));
   // Only the cells that reach into the page.
   const i64 first = x < 0 ? -x / 8 : 0;
   for (i64 i = first; i < static_cast<i64>(len); i++) {
     const i64 cx = x + 8 * i;
     if (cx >= kPageWidth) break;
     const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(text[i])];
-    for (int row = 0; row < 8; row++) {
-      const i64 py = y + row;
-      if (py < 0 || py >= kPageHeight) continue;
+    if (cx >= 0 && cx + 8 <= kPageWidth) {
+      for (int row = row_begin; row < row_end; row++) {
+        uint8_t* at = mem + (y + row) * kPageWidth + cx;
+        const uint64_t mask = kGlyphRowMasks[glyph[row]];
+        if (bg) Store8(at, (fore8 & mask) | (back8 & ~mask));
+        else if (mask) Store8(at, (Load8(at) & ~mask) | (fore8 & mask));
+      }
+      continue;
+    }
+    // A cell across the left or right edge, pixel by pixel.
+    for (int row = row_begin; row < row_end; row++) {
       for (int bit = 0; bit < 8; bit++) {
         const i64 px = cx + bit;
         if (px < 0 || px >= kPageWidth) continue;
-        if ((glyph[row] >> (7 - bit)) & 1)
-          mem[py * kPageWidth + px] = fore;
-        else if (bg)
-          mem[py * kPageWidth + px] = ColorByte(*bg);
+        uint8_t& pixel = mem[(y + row) * kPageWidth + px];
+        if ((glyph[row] >> (7 - bit)) & 1) pixel = fore;
+        else if (bg) pixel = back;
       }
     }
   }

@@ -428,6 +428,35 @@ TEST_F(PlatformKit, TextDrawsGlyphPixelsAndOnlyBgprintfFillsTheCells) {
   }
 }
 
+// Text at every kind of position, across each edge and corner of the page, changes
+// exactly the pixels a glyph-by-glyph model says, on a page that is not blank.
+TEST_F(PlatformKit, TextWritesExactlyItsGlyphPixelsWhereverItStands) {
+  const char text[] = "Ag \xdb\x01~";  // with a full block and an empty cell
+  const int len = static_cast<int>(sizeof text) - 1;
+  const int xs[] = {-8 * len, -8 * len + 3, -13, -8, -5, -1, 0, 1, 2, 7, 150, 268, 270, 271, 275, 312, 313, 319, 320};
+  const int ys[] = {-8, -7, -3, -1, 0, 1, 100, 231, 232, 233, 236, 239, 240};
+  for (bool with_background : {false, true})
+    for (int x : xs)
+      for (int y : ys) {
+        SCOPED_TRACE(std::string(with_background ? "x_bgprintf" : "x_printf") + " at " + std::to_string(x) +
+                     "," + std::to_string(y));
+        for (int k = 0; k < kPageSize; k++) Page(kPage0Offs)[k] = static_cast<uint8_t>(k * 13);
+        std::vector<uint8_t> expected = Snapshot(kPage0Offs);
+        for (int i = 0; i < len; i++)
+          for (int row = 0; row < 8; row++)
+            for (int col = 0; col < 8; col++) {
+              const int px = x + 8 * i + col, py = y + row;
+              if (px < 0 || px >= kPageWidth || py < 0 || py >= kPageHeight) continue;
+              if (GlyphBit(static_cast<uint8_t>(text[i]), col, row)) expected[py * kPageWidth + px] = 9;
+              else if (with_background) expected[py * kPageWidth + px] = 4;
+            }
+        if (with_background) x_bgprintf(x, y, kPage0Offs, 9, 4, "%s", text);
+        else x_printf(x, y, kPage0Offs, 9, "%s", text);
+        ASSERT_TRUE(Snapshot(kPage0Offs) == expected);
+        ASSERT_TRUE(GuardsIntact());
+      }
+}
+
 TEST(PlatformFont, GlyphsComeFromTheConsoleFonts) {
   auto blank8 = [](uint8_t ch) {
     for (uint8_t row : kFont8x8[ch])
