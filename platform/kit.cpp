@@ -377,6 +377,19 @@ void x_line(int x0, int y0, int x1, int y1, int color, unsigned page) {
   uint8_t* mem = DrawTarget(page);
   if (!mem) return;
   const uint8_t c = ColorByte(color);
+  // Level and upright lines, such as the panel's frame, are runs of one row or column.
+  if (y0 == y1) {
+    if (y0 < 0 || y0 >= kPageHeight) return;
+    const i64 from = std::max<i64>(std::min(x0, x1), 0), to = std::min<i64>(std::max(x0, x1), kPageWidth - 1);
+    if (from <= to) FillBytes(mem + i64{y0} * kPageWidth + from, c, static_cast<size_t>(to - from + 1));
+    return;
+  }
+  if (x0 == x1) {
+    if (x0 < 0 || x0 >= kPageWidth) return;
+    const i64 from = std::max<i64>(std::min(y0, y1), 0), to = std::min<i64>(std::max(y0, y1), kPageHeight - 1);
+    for (i64 y = from; y <= to; y++) mem[y * kPageWidth + x0] = c;
+    return;
+  }
   const bool x_major = std::abs(i64{x1} - x0) >= std::abs(i64{y1} - y0);
   // Walk the major axis upward, so a line and its reverse give the same pixels.
   i64 a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
