@@ -173,6 +173,34 @@ TEST_F(SdlBackendTest, StillPictureIsNotSentToTheWindowAgain) {
   EXPECT_TRUE(backend.Present()) << "the text screen";
 }
 
+TEST_F(SdlBackendTest, ChangedRowsAreRedrawnAndTheRestOfThePictureKept) {
+  const unsigned char colours[6] = {63, 0, 0, 0, 63, 0};      // 9 red, 10 green
+  x_put_pal_raw(colours, 2, 9);
+  x_put_pix(0, 0, VisiblePageOffs, 9);
+  x_put_pix(319, 239, VisiblePageOffs, 9);
+  ASSERT_TRUE(backend.Present());
+  auto page_pixel = [&](int x, int y) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = WindowPixels(&w, &h);
+    return px[static_cast<size_t>(y * 3 + 1) * w + x * 3 + 1] & 0xFFFFFF;
+  };
+  x_put_pix(100, 120, VisiblePageOffs, 10);                  // one row in the middle
+  ASSERT_TRUE(backend.Present());
+  EXPECT_EQ(page_pixel(100, 120), 0x00FF00u);
+  EXPECT_EQ(page_pixel(0, 0), 0xFF0000u) << "a row above the change";
+  EXPECT_EQ(page_pixel(319, 239), 0xFF0000u) << "a row below the change";
+  const unsigned char blue[3] = {0, 0, 63};
+  x_put_pal_raw(blue, 1, 9);                                  // rows that did not change
+  ASSERT_TRUE(backend.Present());
+  EXPECT_EQ(page_pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(page_pixel(319, 239), 0x0000FFu);
+  x_put_pix(50, 60, HiddenPageOffs, 10);
+  x_page_flip(0, 0);                                          // the other page, mostly black
+  EXPECT_EQ(page_pixel(50, 60), 0x00FF00u);
+  EXPECT_EQ(page_pixel(0, 0), 0u);
+  EXPECT_EQ(page_pixel(100, 120), 0u);
+}
+
 TEST_F(SdlBackendTest, TextScreenIsShownAtFourToThree) {
   x_text_mode();
   machine.text[0][0] = {0xDB, 0x4F};            // a full block, white on red

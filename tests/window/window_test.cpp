@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "harness.h"
@@ -157,6 +159,74 @@ TEST_F(KobWindow, ResizedWindowKeepsTheAspectBetweenBlackBars) {
   })) << "bars above and below: " << s.LastImage().width << "x" << s.LastImage().height << " page "
        << ToString(s.PagePixel(0, 120)) << " above " << ToString(s.WindowPixel(400, 99));
   EXPECT_EQ(s.Close(), 0);
+}
+
+// What one renderer shows: the editor at the default size and in a window of a scale that
+// is no whole number, then the help screen there in both phases of the cursor.
+struct RendererPictures {
+  Image editor, editor_resized, help[2];
+};
+
+RendererPictures PicturesWithRenderer(const std::string& dir, const char* driver) {
+  setenv("SDL_RENDER_DRIVER", driver, 1);
+  WindowSession s(dir);
+  unsetenv("SDL_RENDER_DRIVER");
+  RendererPictures p;
+  EXPECT_TRUE(s.Started()) << s.Error();
+  if (!s.Started()) return p;
+  EXPECT_TRUE(s.WaitForStill());
+  p.editor = s.LastImage();
+  s.Resize(1000, 700);
+  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage().width == 1000 && s.LastImage().height == 700; }));
+  EXPECT_TRUE(s.WaitForStill());
+  p.editor_resized = s.LastImage();
+  s.Keys("?");
+  EXPECT_TRUE(s.WaitFor([&] { return !(s.LastImage() == p.editor_resized); }));
+  p.help[0] = s.LastImage();
+  EXPECT_TRUE(s.WaitFor([&] { return !(s.LastImage() == p.help[0]); }, 3000)) << "the cursor never blinked";
+  p.help[1] = s.LastImage();
+  EXPECT_EQ(s.Close(), 0) << s.Output();
+  return p;
+}
+
+size_t PixelsDiffering(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return a.rgb.size() / 3 + b.rgb.size() / 3;
+  size_t n = 0;
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++) n += !(a.At(x, y) == b.At(x, y));
+  return n;
+}
+
+// Pixels of a whose colour b has neither there nor at one of the eight around it: where
+// the scale is no whole number, two nearest-neighbour scalers may round a block's edge to
+// neighbouring pixels, but nothing may move further or take a colour from elsewhere.
+size_t PixelsOffByMoreThanOne(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height) return a.rgb.size() / 3 + b.rgb.size() / 3;
+  size_t n = 0;
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++) {
+      const Rgb c = a.At(x, y);
+      bool near = false;
+      for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, b.height - 1); ny++)
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, b.width - 1); nx++) near = near || b.At(nx, ny) == c;
+      n += !near;
+    }
+  return n;
+}
+
+// Without a GPU kob draws with SDL's software renderer; it must show what the GL renderer
+// shows: exactly at a whole scale, and with the same bars, blocks and text otherwise.
+TEST_F(KobWindow, SoftwareRendererShowsWhatTheGlRendererShows) {
+  const RendererPictures gl = PicturesWithRenderer(dir.path(), "opengl");
+  const RendererPictures sw = PicturesWithRenderer(dir.path(), "software");
+  EXPECT_EQ(PixelsDiffering(sw.editor, gl.editor), 0u) << "editor at 960x720";
+  EXPECT_EQ(PixelsOffByMoreThanOne(sw.editor_resized, gl.editor_resized), 0u) << "editor at 1000x700";
+  EXPECT_EQ(PixelsOffByMoreThanOne(gl.editor_resized, sw.editor_resized), 0u) << "editor at 1000x700";
+  // The help screen in the same phase of the cursor: the pair closest to each other.
+  size_t help = SIZE_MAX;
+  for (const Image& a : sw.help)
+    for (const Image& b : gl.help) help = std::min(help, PixelsOffByMoreThanOne(a, b) + PixelsOffByMoreThanOne(b, a));
+  EXPECT_EQ(help, 0u) << "help screen at 1000x700";
 }
 
 TEST_F(KobWindow, WithoutADisplaySaysSoInOneLineAndFails) {
