@@ -185,7 +185,9 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const KeyBytes k = keys_.Translate(event);
       if (k.toggle_fullscreen && event.key.repeat == 0) ToggleFullscreen();
-      for (int i = 0; i < k.count; i++) PushKeyByte(k.bytes[i]);
+      // A two-byte key goes in whole or not at all, so a full buffer never splits it.
+      if (machine.key_count + k.count <= kKeyQueueSize)
+        for (int i = 0; i < k.count; i++) PushKeyByte(k.bytes[i]);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
