@@ -4,18 +4,14 @@
 // write strayed into the guard bytes. Shared by the fuzz target and the regression tests.
 #pragma once
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/editor.h"
 #include "core/state.h"
-#include "geometry/lighting.h"
-#include "geometry/tables.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "platform/xlib.h"
-#include "render/palette.h"
+#include "tests/editor_reset.h"
 #include "tests/invariants.h"
 
 namespace editorcase {
@@ -47,40 +43,11 @@ inline Script Decode(const uint8_t* data, size_t size) {
   return s;
 }
 
-// Every editor global back to its value when the program is loaded.
-inline void ResetToLoadTime() {
-  std::memset(DotObject, 0, sizeof DotObject);
-  std::memset(Polygon, 0, sizeof Polygon);
-  std::memset(PolygonOrderList, 0, sizeof PolygonOrderList);
-  NumOfDots = CurrentDot = NumOfPolygons = CurrentPolygon = 0;
-  DotXAngle = DotYAngle = DotZAngle = 0;
-  XRotation = YRotation = ZRotation = 0;
-  Depth = 1024 * 65536;
-  ViewMode = 2;
-  InfoPanelOn = 1;
-  DotsVisible = NumbersVisible = PolygonHighlighting = 0;
-  CoarseMode = 0;
-  UseMouse = 1;
-  CalculationNeeded = 1;
-  LightSource = {0, 0, 0};
-  dotproduct = 0;
-  MouseErase = {0, 0, 0, 0};
-  time_to_quit = 0;
-}
-
 // The program's start-up up to its first editor frame, with the intro left out.
 inline void StartWithoutIntro() {
   ResetMachine();
-  ResetToLoadTime();
-  CreateLookupTables();
-  SetupLightSource();
-  x_text_init();
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
-  SetupPalette();
-  NewObject();
-  ViewMode = 2;
-  CalculationNeeded = 1;
+  ResetEditorState();
+  StartUp();
   NewObject();
   ViewMode = 2;
 }

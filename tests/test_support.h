@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-
-// Puts every editor global back to its start value (as when the program is loaded).
-void ResetEditorState();
+#include "tests/editor_reset.h"
 
 // Reads one of the sample objects of objects/ into the object arrays, as loading does; false
 // when the file is missing or refused.
