@@ -43,6 +43,10 @@ TEST(SdlMotion, WindowPixelsBecomePagePixelsWithoutLosingTheRest) {
       {"1x window", 320, 240, {5, -3}, 2},
       {"wide window: the height sets the scale", 1600, 480, {4, 4, 1}, 4},
       {"fractional scale 2.5", 800, 600, {1, 1, 1, 1, 1}, 2},
+      // Rounding must not creep: a mouse moved away and back puts the cursor back.
+      {"3x window, there and back", 960, 720, {1, -3, 2}, 0},
+      {"2.5x window, there and back", 800, 600, {-1, 2, -1}, 0},
+      {"odd window size, there and back", 1366, 768, {5, -7, 3, -1}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,7 +62,8 @@ TEST(SdlMotion, WindowPixelsBecomePagePixelsWithoutLosingTheRest) {
     // Moving up by a fraction already counts one pixel up: the cursor follows floor(position).
     int sum = 0;
     for (int step : c.steps) sum -= step;
-    EXPECT_LE(total_y * PageScale(c.window_w, c.window_h), sum);
+    const PageRatio ratio = PageScale(c.window_w, c.window_h);
+    EXPECT_LE(total_y * ratio.window, sum * ratio.page);
   }
 }
 
