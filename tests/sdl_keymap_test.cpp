@@ -114,6 +114,13 @@ TEST(SdlKeymap, EventsBecomeTheBytesOfDosGetch) {
        {Down(SDL_SCANCODE_UP, SDLK_UP), Down(SDL_SCANCODE_B, SDLK_b), Text("b")}, {0, 0x48, 'b'}},
       {"keypad digit then a letter", {Down(SDL_SCANCODE_KP_8, SDLK_KP_8, kNum), Text("8"),
                                       Down(SDL_SCANCODE_N, SDLK_n, kNum), Text("n")}, {'8', 'n'}},
+      // An input method (a dead key under IBus) sends its text with no key event of its own.
+      {"composed text after a key that gives no text", {Down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE),
+                                                        Text("\xC3\xA9"), Down(SDL_SCANCODE_UP, SDLK_UP),
+                                                        Text("\xC3\xA9")}, {8, 0x82, 0, 0x48, 0x82}},
+      {"composed text after a released keypad key",
+       {Down(SDL_SCANCODE_KP_2, SDLK_KP_2), Up(SDL_SCANCODE_KP_2, SDLK_KP_2), Text("\xC3\xA9")},
+       {0, 0x50, 0x82}},
       {"modifier keys alone give nothing", {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT),
                                             Down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, kNum)}, {}},
   };

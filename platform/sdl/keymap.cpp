@@ -98,6 +98,8 @@ int Cp437FromUnicode(uint32_t cp) {
 KeyBytes KeyTranslator::Translate(const SDL_Event& event) {
   if (event.type == SDL_KEYDOWN) return TranslateKeyDown(event.key.keysym);
   if (event.type == SDL_TEXTINPUT) return TranslateText(event.text.text);
+  // A press's own text comes before its release: text after that is an input method's.
+  if (event.type == SDL_KEYUP) drop_text_ = false;
   return {};
 }
 
@@ -112,15 +114,20 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
   const bool any_alt = key.mod & KMOD_ALT;
   const bool numlock = key.mod & KMOD_NUM;
 
+  // Only a key that SDL also sends text for drops the next text: after Enter, Backspace,
+  // Tab, Escape, the cursor block or an F-key, the next text is an input method's (a dead
+  // key's letter under IBus comes with no key event of its own) and must be kept.
   auto one = [&](uint8_t b) {
     out.bytes[0] = b;
     out.count = 1;
-    drop_text_ = true;
   };
   auto two = [&](uint8_t scan) {
     out.bytes[0] = 0;
     out.bytes[1] = scan;
     out.count = 2;
+  };
+  auto typed = [&](uint8_t b) {           // a key whose text SDL sends as well
+    one(b);
     drop_text_ = true;
   };
   auto cursor = [&](const CursorKey& c) { two(alt ? c.alt : ctrl ? c.ctrl : c.plain); };
@@ -142,7 +149,7 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
     drop_text_ = true;
     if (alt) return out;                     // Alt+keypad digits compose codes on a PC: not here
     if ((numlock != shift) && !ctrl) {
-      one(static_cast<uint8_t>(k.digit));
+      typed(static_cast<uint8_t>(k.digit));
     } else if (k.cursor) {
       cursor(*k.cursor);
     }
@@ -150,10 +157,10 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
   }
 
   switch (s) {
-    case SDL_SCANCODE_KP_PLUS: one('+'); return out;
-    case SDL_SCANCODE_KP_MINUS: one('-'); return out;
-    case SDL_SCANCODE_KP_MULTIPLY: one('*'); return out;
-    case SDL_SCANCODE_KP_DIVIDE: one('/'); return out;
+    case SDL_SCANCODE_KP_PLUS: typed('+'); return out;
+    case SDL_SCANCODE_KP_MINUS: typed('-'); return out;
+    case SDL_SCANCODE_KP_MULTIPLY: typed('*'); return out;
+    case SDL_SCANCODE_KP_DIVIDE: typed('/'); return out;
     case SDL_SCANCODE_BACKSPACE:
       if (alt) two(0x0E); else one(ctrl ? 127 : 8);
       return out;

@@ -182,6 +182,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       repaint_ = true;
       break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
     case SDL_TEXTINPUT: {
       const KeyBytes k = keys_.Translate(event);
       if (k.toggle_fullscreen && event.key.repeat == 0) ToggleFullscreen();
