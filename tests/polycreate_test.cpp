@@ -13,8 +13,6 @@
 
 namespace {
 
-bool AllKeysRead(const HeadlessBackend& backend) { return backend.keys.empty() && !KeyWaiting(); }
-
 class PolyCreateTest : public EditorTest {
  protected:
   void SetUp() override {
@@ -39,11 +37,6 @@ class PolyCreateTest : public EditorTest {
     }
   }
 
-  void FillBothPages(uint8_t colour) {
-    std::memset(PageMemory(VisiblePageOffs), colour, kPageSize);
-    std::memset(PageMemory(HiddenPageOffs), colour, kPageSize);
-  }
-
   // Rows 35..239 of both pages black, the info panel rows left as they were.
   void ExpectDialogRowsCleared(uint8_t panel_colour) {
     for (unsigned page : {VisiblePageOffs, HiddenPageOffs}) {
@@ -64,7 +57,7 @@ TEST_F(PolyCreateTest, TypedVerticesMakeTheTriangle) {
   EXPECT_EQ(std::vector<int>(Polygon[0].vertex, Polygon[0].vertex + 3), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(Polygon[0].color, 2);
   EXPECT_EQ(Polygon[0].Highlighted, 1);
-  EXPECT_TRUE(AllKeysRead(backend));
+  EXPECT_TRUE(AllKeysRead());
 }
 
 TEST_F(PolyCreateTest, NewPolygonIsAppendedAndTakesTheFlag) {
@@ -106,7 +99,7 @@ TEST_F(PolyCreateTest, RefusedCountsAndVertexNumbersAreAskedAgain) {
     EXPECT_EQ(Polygon[0].NumOfVertices, static_cast<int>(c.vertices.size()));
     EXPECT_EQ(std::vector<int>(Polygon[0].vertex, Polygon[0].vertex + c.vertices.size()), c.vertices);
     EXPECT_EQ(Polygon[0].color, c.color);
-    EXPECT_TRUE(AllKeysRead(backend));
+    EXPECT_TRUE(AllKeysRead());
   }
 }
 
@@ -150,7 +143,7 @@ TEST_F(PolyCreateTest, FullTableSaysSoAndCreatesNothing) {
   EXPECT_EQ(NumOfPolygons, kMaxPolygons);
   EXPECT_EQ(CurrentPolygon, kMaxPolygons - 1);
   EXPECT_EQ(std::memcmp(&Polygon[kMaxPolygons - 1], &last, sizeof last), 0);
-  EXPECT_FALSE(AllKeysRead(backend)) << "only the key that closes the message is read";
+  EXPECT_FALSE(AllKeysRead()) << "only the key that closes the message is read";
   ExpectDialogRowsCleared(7);
 }
 

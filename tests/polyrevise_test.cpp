@@ -16,8 +16,6 @@
 
 namespace {
 
-bool AllKeysRead(const HeadlessBackend& backend) { return backend.keys.empty() && !KeyWaiting(); }
-
 class PolyReviseTest : public EditorTest {
  protected:
   void SetUp() override {
@@ -49,10 +47,6 @@ class PolyReviseTest : public EditorTest {
 
   static int IdOf(int slot) { return Polygon[slot].color - 1; }
 
-  void FillBothPages(uint8_t colour) {
-    std::memset(PageMemory(VisiblePageOffs), colour, kPageSize);
-    std::memset(PageMemory(HiddenPageOffs), colour, kPageSize);
-  }
 };
 
 TEST_F(PolyReviseTest, InputNumberShowsAndReturnsTheValue) {
@@ -80,7 +74,7 @@ TEST_F(PolyReviseTest, InputNumberShowsAndReturnsTheValue) {
     backend.PushKeys(c.keys + "\r");
     EXPECT_EQ(InputNumber(216, 231), c.value);
     EXPECT_TRUE(PageShowsText(VisiblePageOffs, 216, 231, 15, c.field));
-    EXPECT_TRUE(AllKeysRead(backend));
+    EXPECT_TRUE(AllKeysRead());
   }
 }
 
@@ -110,7 +104,7 @@ TEST_F(PolyReviseTest, ChooserAcceptsOnlyRampNumbers) {
     EXPECT_EQ(Polygon[1].color, c.color);
     EXPECT_EQ(Polygon[0].color, 1);
     EXPECT_EQ(Polygon[1].Highlighted, 1);
-    EXPECT_TRUE(AllKeysRead(backend));
+    EXPECT_TRUE(AllKeysRead());
   }
 }
 
@@ -124,7 +118,7 @@ TEST_F(PolyReviseTest, KeyRRecoloursOnlyTheCurrentPolygon) {
   EXPECT_EQ(Polygon[1].Highlighted, 1);
   EXPECT_EQ(Polygon[0].Highlighted + Polygon[2].Highlighted, 0);
   EXPECT_EQ(NumOfPolygons, 3);
-  EXPECT_TRUE(AllKeysRead(backend));
+  EXPECT_TRUE(AllKeysRead());
 }
 
 TEST_F(PolyReviseTest, ChooserDrawsRampsLabelsAndPromptOnTheVisiblePageOnly) {

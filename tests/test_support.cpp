@@ -30,6 +30,13 @@ void EditorTest::SetUp() {
 
 void EditorTest::TearDown() { InstallBackend(nullptr); }
 
+bool EditorTest::AllKeysRead() const { return backend.keys.empty() && !KeyWaiting(); }
+
+void EditorTest::FillBothPages(uint8_t colour) {
+  std::memset(PageMemory(VisiblePageOffs), colour, kPageSize);
+  std::memset(PageMemory(HiddenPageOffs), colour, kPageSize);
+}
+
 void EditorTest::Frames(int n) {
   for (int i = 0; i < n; i++) RunEditor();
 }

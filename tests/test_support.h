@@ -19,6 +19,10 @@ class EditorTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Every scripted key has been read by the program.
+  bool AllKeysRead() const;
+  // Both pages filled with one colour, to see what a dialog draws or clears.
+  void FillBothPages(uint8_t colour);
   // Runs n frames of the editor.
   void Frames(int n);
   // True when the 8x8-font text expected stands at (x, y) on the page in colour: every
