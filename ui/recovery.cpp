@@ -1,0 +1,5 @@
+#include "ui/recovery.h"
+
+void NoteObjectStored() {}
+
+void KeepRecoveryCopy() {}
