@@ -5,8 +5,10 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/signals.h"
 
 int main(int, char**) {
+  InstallSignalHandlers();
   ResetMachine();
   static SdlBackend backend;
   std::string error;
