@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/state.h"
 #include "geometry/lighting.h"
 #include "geometry/rotate.h"
 #include "geometry/visibility.h"
 #include "platform/conio.h"
+#include "platform/hostnames.h"
+#include "platform/openfile.h"
 #include "platform/xlib.h"
 #include "render/infopanel.h"
 #include "render/polyview.h"
@@ -35,10 +38,13 @@ void DrawTitle() {
 }  // namespace
 
 void Intro() {
-  FILE* file = std::fopen("kob.k10", "rb");
+  // Only a regular file, so that a FIFO of that name cannot hold up the start. A file the
+  // reader refuses leaves the object alone; the intro is then skipped, silently like a
+  // missing file. Polygons on dots the file lacks are left out, as a load leaves them.
+  bool ambiguous = false;
+  const std::string name = HostFileName("kob.k10", &ambiguous);
+  FILE* file = ambiguous ? nullptr : OpenRegularFile(name);
   if (!file) return;
-  // A file the reader refuses leaves the object alone; the intro is then skipped, silently
-  // like a missing file.
   const char* refused = ReadK10(file);
   std::fclose(file);
   if (refused) return;

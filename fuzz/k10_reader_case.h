@@ -1,5 +1,6 @@
 // One run of the object-file reader on arbitrary bytes: the bytes either load into a valid
-// object that is exactly the file's, or are refused with the object in memory unchanged.
+// object that is exactly the file's without the polygons naming dots it lacks, or are
+// refused with the object in memory unchanged.
 // Shared by the fuzz target and the regression tests.
 #pragma once
 #include <cstdint>
@@ -17,9 +18,11 @@ namespace k10case {
 // The file decoded independently of the reader: what a correct load must give.
 struct DecodedFile {
   bool complete = false;      // every count satisfied before the bytes ran out
-  bool in_model = false;      // counts and indices within the data model (colours are free)
+  bool in_model = false;      // counts within the data model (colours and indices are free)
   bool trailing = false;      // bytes left over after the last polygon
   std::vector<int> values;    // every 16-bit value, in file order
+  std::vector<std::vector<int>> kept;   // vertex lists then colour of the polygons on the dots
+  int left_out = 0;           // polygons naming a dot the file lacks
 };
 
 inline DecodedFile Decode(const uint8_t* data, size_t size) {
@@ -43,14 +46,22 @@ inline DecodedFile Decode(const uint8_t* data, size_t size) {
   if (!next(polys)) return f;
   ok = ok && polys >= 0 && polys <= kMaxPolygons;
   for (int p = 0; p < polys; p++) {
-    int n = 0, index = 0;
+    int n = 0, index = 0, colour = 0;
     if (!next(n)) return f;
     ok = ok && n >= 0 && n <= kMaxVertices;
+    std::vector<int> polygon;
+    bool on_the_dots = true;
     for (int k = 0; k < n; k++) {
       if (!next(index)) return f;
-      ok = ok && index >= 0 && index < dots;
+      on_the_dots = on_the_dots && index >= 0 && index < dots;
+      polygon.push_back(index);
     }
-    if (!next(dummy)) return f;  // the colour: any value loads
+    if (!next(colour)) return f;  // any value loads
+    polygon.push_back(colour);
+    if (on_the_dots)
+      f.kept.push_back(polygon);
+    else
+      f.left_out++;
   }
   f.complete = true;
   f.in_model = ok;
@@ -140,7 +151,8 @@ inline std::string Run(const uint8_t* data, size_t size) {
   bytes.push_back(0);  // fmemopen wants a buffer even for an empty file
   FILE* file = fmemopen(bytes.data(), size, "rb");
   if (!file) return "fmemopen failed";
-  const char* refusal = ReadK10(file);
+  int left_out = -1;
+  const char* refusal = ReadK10(file, &left_out);
   std::fclose(file);
 
   const DecodedFile f = Decode(data, size);
@@ -153,6 +165,7 @@ inline std::string Run(const uint8_t* data, size_t size) {
     return {};
   }
   if (!f.complete || !f.in_model) return "accepted a file outside the data model";
+  if (left_out != f.left_out) return "left out " + std::to_string(left_out) + " polygons, not " + std::to_string(f.left_out);
 
   // The load must be exactly the file: whole-number coordinates, colour 11, no highlight.
   const std::vector<int>& v = f.values;
@@ -166,13 +179,14 @@ inline std::string Run(const uint8_t* data, size_t size) {
     if (d.ox != want[0] || d.oy != want[1] || d.oz != want[2]) return "dot " + std::to_string(i) + " differs from the file";
     if (d.color != 11) return "loaded dot " + std::to_string(i) + " not in colour 11";
   }
-  if (NumOfPolygons != v[at++]) return "polygon count differs from the file";
+  if (NumOfPolygons != static_cast<int>(f.kept.size())) return "polygon count differs from the file's kept polygons";
   for (int p = 0; p < NumOfPolygons; p++) {
     const PolygonTYPE& g = Polygon[p];
-    if (g.NumOfVertices != v[at++]) return "vertex count of polygon " + std::to_string(p) + " differs";
+    const std::vector<int>& want = f.kept[p];
+    if (g.NumOfVertices + 1 != static_cast<int>(want.size())) return "vertex count of polygon " + std::to_string(p) + " differs";
     for (int k = 0; k < g.NumOfVertices; k++)
-      if (g.vertex[k] != v[at++]) return "vertex of polygon " + std::to_string(p) + " differs";
-    if (g.color != v[at++]) return "colour of polygon " + std::to_string(p) + " differs";
+      if (g.vertex[k] != want[k]) return "vertex of polygon " + std::to_string(p) + " differs";
+    if (g.color != want.back()) return "colour of polygon " + std::to_string(p) + " differs";
     if (g.Highlighted != 0) return "loaded polygon " + std::to_string(p) + " highlighted";
   }
   for (int i = NumOfDots; i < kMaxDots; i++)

@@ -1,10 +1,13 @@
 // The file menu and its save and load dialogs, driven by keys on the headless machine,
 // on real files in a scratch directory.
+#include <grp.h>
 #include <linux/capability.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 
 #include "core/state.h"
 #include "platform/machine.h"
+#include "platform/signals.h"
 #include "render/palette.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
@@ -149,6 +153,7 @@ TEST_F(FileMenuTest, SaveDialogListsObjectFilesAndSaves) {
 TEST_F(FileMenuTest, SaveUsesTheNameAsTyped) {
   fs::create_directory("sub");
   Write("plain", kTriangle);
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);   // "wb" would wait for a reader for ever
   const std::string long_name(100, 'n');
   struct Case {
     const char* name;
@@ -163,17 +168,20 @@ TEST_F(FileMenuTest, SaveUsesTheNameAsTyped) {
       {"missing directory", "nodir/x.k10", "Cannot open output file.", ""},
       {"parent is a file", "plain/x.k10", "Cannot open output file.", ""},
       {"a directory", "sub", "Cannot open output file.", ""},
+      {"a FIFO nobody reads", "pipe", "Cannot open output file.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend.PushKeys(c.typed + "\r ");
+    alarm(10);   // a dialog held up by the FIFO ends the test instead of hanging it
     SaveObject();
+    alarm(0);
     EXPECT_TRUE(ScreenHasRow(c.message)) << Screen();
     if (!c.created.empty()) {
       EXPECT_EQ(Read(c.created), kNewObject);
     }
   }
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"myobject", long_name.substr(0, 79), "plain", "sub"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"myobject", long_name.substr(0, 79), "pipe", "plain", "sub"}));
   EXPECT_TRUE(fs::is_empty("sub"));
 }
 
@@ -210,8 +218,7 @@ void EnforcePermissions(bool enforce) {
   ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
 }
 
-// A save that cannot be completed keeps the old file. The file-size limit stands in for a
-// full disk; /dev/full is a real one.
+// A save that cannot be completed keeps the old file; /dev/full is a full disk.
 TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
   const Bytes old(64, 0x77);
   struct Case {
@@ -220,38 +227,14 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
     std::function<void()> break_it, mend_it;
     const char* reason;
   };
-  rlimit saved_limit;
-  getrlimit(RLIMIT_FSIZE, &saved_limit);
-  const auto make_read_only = [&] {
-    chmod(dir_.c_str(), 0500);
-    EnforcePermissions(true);
-  };
-  const auto make_writable = [&] {
-    EnforcePermissions(false);
-    chmod(dir_.c_str(), 0700);
-  };
+  const auto enforce = [] { EnforcePermissions(true); };
+  const auto relax = [] { EnforcePermissions(false); };
   const Case cases[] = {
-      {"disk full (file size limit)", "keep.k10",
-       [&] {
-         signal(SIGXFSZ, SIG_IGN);
-         rlimit tiny = saved_limit;
-         tiny.rlim_cur = 4;
-         setrlimit(RLIMIT_FSIZE, &tiny);
-       },
-       [&] {
-         setrlimit(RLIMIT_FSIZE, &saved_limit);
-         signal(SIGXFSZ, SIG_DFL);
-       },
-       "The object was not saved (File too large); any old file is kept."},
-      {"read-only folder", "keep.k10",
-       make_read_only, make_writable,
-       "The object was not saved (Permission denied); any old file is kept."},
-      // A new file that the folder cannot take is a file that cannot be opened.
-      {"new name in a read-only folder", "new.k10",
-       make_read_only, make_writable,
-       "Cannot open output file."},
-      {"device that is full", "/dev/full", [] {}, [] {},
-       "The object was not saved (No space left on device); any old file is kept."},
+      // As "wb" would: a file that may not be written, a new name the folder cannot take.
+      {"read-only file", "keep.k10", [&] { chmod("keep.k10", 0444), enforce(); }, relax, "Cannot open output file."},
+      {"new name in a read-only folder", "new.k10", [&] { chmod(dir_.c_str(), 0500), enforce(); },
+       [&] { relax(), chmod(dir_.c_str(), 0700); }, "Cannot open output file."},
+      {"device that is full", "/dev/full", [] {}, [] {}, "The object was not saved (No space left on device)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +243,7 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
     c.break_it();
     SaveObject();
     c.mend_it();
+    chmod("keep.k10", 0644);
     EXPECT_TRUE(ScreenHasRow(c.reason)) << Screen();
     EXPECT_EQ(Read("keep.k10"), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"keep.k10"});
@@ -267,30 +251,160 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
-// Erasing a dot leaves the polygons' vertex numbers as they were; a file holding a number
-// beyond the dots could not be loaded again, so the save refuses it and keeps the old file.
-TEST_F(FileMenuTest, PolygonOnAnErasedDotKeepsTheObjectFromBeingSaved) {
+// Runs body in a forked child, as user (dropping root's permission overrides when it is
+// root), and gives its result. The child reports only through its exit status.
+bool InChildAs(uid_t user, gid_t group, const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    bool ready = true;
+    if (user == 0) {
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct data[2]{};
+      ready = syscall(SYS_capget, &header, data) == 0;
+      data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+      ready = ready && syscall(SYS_capset, &header, data) == 0;
+    } else {
+      ready = setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(user) == 0;
+    }
+    _exit(ready && body() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Where a new file renamed over the old one would change more than the content, the save
+// writes in place as "wb" would: the folder takes no new file, the file has other names, or
+// its owner could not be given to a new file. Mode and owner stay the old file's.
+TEST_F(FileMenuTest, SaveReplacesOnlyTheContentOfWhatWasNamed) {
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  chmod(dir_.c_str(), 0755);   // the other user may enter the scratch folder
+  struct User {
+    const char* name;
+    uid_t uid;
+    gid_t gid;
+    uid_t other_uid;   // an owner this user cannot give a file
+    gid_t other_gid;
+  };
+  const User users[] = {{"root without permission overrides", 0, 0, nobody->pw_uid, nobody->pw_gid},
+                        {"nobody", nobody->pw_uid, nobody->pw_gid, 0, 0}};
+  struct Case {
+    const char* name;
+    mode_t folder_mode;
+    bool other_owner;     // the file belongs to the other user, and is writable by all
+    bool linked;          // a second name for the file
+  };
+  const Case cases[] = {
+      {"folder not writable, file writable", 0555, false, false},
+      {"hard-linked file", 0755, false, true},
+      {"file of another owner", 0755, true, false},
+      {"plain file", 0755, false, false},
+  };
+  for (const User& user : users) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(user.name) + ": " + c.name);
+      fs::remove_all("perm");
+      fs::create_directory("perm");
+      Write("perm/a.k10", Bytes(300, 0x55));
+      if (c.linked) fs::create_hard_link("perm/a.k10", "perm/b.k10");
+      const uid_t file_uid = c.other_owner ? user.other_uid : user.uid;
+      const gid_t file_gid = c.other_owner ? user.other_gid : user.gid;
+      ASSERT_EQ(chown("perm/a.k10", file_uid, file_gid), 0);
+      ASSERT_EQ(chmod("perm/a.k10", c.other_owner ? 0666 : 0604), 0);
+      ASSERT_EQ(chown("perm", user.uid, user.gid), 0);
+      ASSERT_EQ(chmod("perm", c.folder_mode), 0);
+      struct stat before;
+      ASSERT_EQ(stat("perm/a.k10", &before), 0);
+
+      backend.PushKeys("perm/a.k10\r ");
+      EXPECT_TRUE(InChildAs(user.uid, user.gid, [&] {
+        SaveObject();
+        return ScreenHasRow("K10 object saved.");
+      }));
+      chmod("perm", 0755);
+      struct stat after;
+      ASSERT_EQ(stat("perm/a.k10", &after), 0);
+      EXPECT_EQ(Read("perm/a.k10"), kNewObject);
+      if (c.linked) {
+        EXPECT_EQ(Read("perm/b.k10"), kNewObject);
+        EXPECT_EQ(after.st_nlink, 2u);
+      }
+      if (c.folder_mode == 0555 || c.linked) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+      }
+      if (c.name == std::string("plain file")) {
+        EXPECT_NE(after.st_ino, before.st_ino) << "a new file renamed over the old";
+      }
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, file_uid);
+      EXPECT_EQ(after.st_gid, file_gid);
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator("perm")) names.push_back(e.path().filename().string());
+      EXPECT_EQ(names.size(), c.linked ? 2u : 1u) << "no temporary file left";
+    }
+  }
+  fs::remove_all("perm");
+}
+
+// A write past the file-size limit fails the save as a full disk would, once the program's
+// own start-up has set up its signals; the object stays in memory and saves afterwards.
+TEST_F(FileMenuTest, SavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  const Bytes old(64, 0x77);
+  Write("keep.k10", old);
+  ASSERT_TRUE(LoadSampleObject("kob.k10"));   // 1820 bytes
+  backend.PushKeys("keep.k10\r " "keep.k10\r ");
+  EXPECT_TRUE(InChildAs(0, 0, [&] {
+    InstallSignalHandlers();
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    SaveObject();
+    const bool refused = ScreenHasRow("The object was not saved (File too large); any old file is kept.") &&
+                         Read("keep.k10") == old && Entries() == std::vector<std::string>{"keep.k10"};
+    setrlimit(RLIMIT_FSIZE, &saved);
+    SaveObject();
+    return refused && ScreenHasRow("K10 object saved.");
+  }));
+  EXPECT_EQ(Read("keep.k10"), Read(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"keep.k10"});
+}
+
+// Erasing a dot leaves the polygons' vertex numbers as they were. The object is saved as it
+// stands, with a word on what loading the file will do; loading it leaves the polygon out.
+TEST_F(FileMenuTest, PolygonOnAnErasedDotIsSavedAsItStands) {
   Write("tri.k10", kTriangle);
   backend.PushKeys("fltri.k10\r ");   // load the triangle
   backend.PushKeys("nne");             // erase dot 2, the triangle's last vertex
-  backend.PushKeys("fstri.k10\r ");
+  backend.PushKeys("fsout.k10\r ");
   Frames(5);
   ASSERT_EQ(NumOfDots, 2);
-  EXPECT_TRUE(ScreenHasRow("The object was not saved: polygon 0 uses an erased dot; any old file is kept."))
-      << Screen();
-  EXPECT_EQ(Read("tri.k10"), kTriangle);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"tri.k10"});
-
-  backend.PushKeys("U" "fstri.k10\r ");   // without the polygon it saves
-  Frames(2);
   EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << Screen();
-  EXPECT_EQ(Read("tri.k10").size(), 4u + 6 * 2);
+  EXPECT_TRUE(ScreenHasRow("Polygon 0 uses an erased dot; loading the file leaves it out.")) << Screen();
+  Bytes expected = kTriangle;
+  expected.erase(expected.begin() + 14, expected.begin() + 20);   // dot 2's record
+  expected[0] = 2;
+  EXPECT_EQ(Read("out.k10"), expected);
+
+  Polygon[1] = Polygon[0];   // a second polygon on the erased dot
+  NumOfPolygons = 2;
+  backend.PushKeys("fsout.k10\r ");
+  Frames(2);
+  EXPECT_TRUE(ScreenHasRow("Polygon 0 and 1 more use erased dots; loading the file leaves them out.")) << Screen();
+
+  backend.PushKeys("flout.k10\r ");
+  Frames(1);
+  EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("2 polygons were left out: they use dots that the file does not hold.")) << Screen();
+  EXPECT_EQ(NumOfPolygons, 0);
 }
 
 TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
   Write("tri.k10", kTriangle);
   Write("bad.k10", {0x00, 0x00, 0x00, 0x00});
   fs::create_directory("sub");
+  ASSERT_EQ(mkfifo("fifo.k10", 0644), 0);   // no writer: opening it as "rb" would wait for ever
   struct Case {
     const char* name;
     std::string typed;
@@ -303,7 +417,9 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
        "Not a K10 object file, or damaged: the dot count is not between 1 and 300.", 2},
       {"missing file", "none.k10", "Cannot open input file.", 2},
       {"empty name", "", "Cannot open input file.", 2},
-      {"a directory", "sub", "The file could not be read.", 2},
+      {"a directory", "sub", "Cannot open input file.", 2},
+      {"a FIFO", "fifo.k10", "Cannot open input file.", 2},
+      {"a device", "/dev/zero", "Cannot open input file.", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,7 +427,9 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
     NumOfDots = 2, CurrentDot = 1, CurrentPolygon = 3;
     DotObject[0].color = 11, DotObject[1].color = 4;
     backend.PushKeys(c.typed + "\r ");
+    alarm(10);   // a dialog held up by the FIFO ends the test instead of hanging it
     LoadObject();
+    alarm(0);
     EXPECT_EQ(TextRow(0), "LOAD OBJECT");
     EXPECT_TRUE(ScreenHasRow(c.message)) << Screen();
     EXPECT_TRUE(ScreenHasRow("Press any key to return to editor")) << Screen();

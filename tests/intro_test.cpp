@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/conio.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
+#include "tests/erased_dot_files.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -85,25 +88,46 @@ TEST_F(IntroSequence, IsSkippedWithoutItsFile) {
   EXPECT_EQ(CountPixels(VisiblePageOffs, 0, kPageHeight, 0), kPageSize);
 }
 
-TEST_F(IntroSequence, IsSkippedForAFileTheReaderRefuses) {
+// Skipped at once for a file the reader refuses and for anything but a regular file: a FIFO
+// without a writer would otherwise hold up the start for ever.
+TEST_F(IntroSequence, IsSkippedForAFileTheReaderRefusesOrNoRegularFile) {
   struct Case {
     const char* name;
-    std::vector<int16_t> values;
+    std::function<void()> make;
   };
   const Case cases[] = {
-      {"no dots", {0, 0}},
-      {"ends too early", {3, 0, 0, 0, 10}},
-      {"vertex without a dot", {1, 0, 0, 0, 1, 3, 0, 0, 5, 2}},
+      {"no dots", [&] { WriteIntroFile({0, 0}); }},
+      {"ends too early", [&] { WriteIntroFile({3, 0, 0, 0, 10}); }},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("kob.k10", 0644), 0); }},
+      {"a directory", [] { fs::create_directory("kob.k10"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteIntroFile(c.values);
+    fs::remove_all("kob.k10");
+    c.make();
     backend.PushKeys("k");
+    alarm(10);   // a start held up by the FIFO ends the test instead of hanging it
     Intro();
+    alarm(0);
     EXPECT_EQ(backend.retraces, 0u);
     EXPECT_TRUE(kbhit());
     EXPECT_EQ(NumOfDots, 1);
     getch();
+  }
+}
+
+// A file as the original writes it after erasing dots is shown with the polygons on its dots.
+TEST_F(IntroSequence, ShowsAFileWithPolygonsOnErasedDotsWithoutThem) {
+  for (const ErasedDotFile& file : ErasedDotFiles()) {
+    SCOPED_TRACE(file.name);
+    NewObject();
+    WriteIntroFile(file.values);
+    backend.retraces = 0;
+    backend.PushKeys("k");
+    Intro();
+    EXPECT_EQ(backend.retraces, 1u);
+    EXPECT_TRUE(TitleShown(VisiblePageOffs));
+    EXPECT_EQ(DifferenceFromKept(file), "");
   }
 }
 

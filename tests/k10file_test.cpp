@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/state.h"
+#include "geometry/fixedl.h"
+#include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/k10file.h"
@@ -196,8 +198,6 @@ TEST_F(K10File, RefusesFilesOutsideTheDataModelAndKeepsTheObject) {
       {"401 polygons", one_dot + Values({401}) + Bytes(401 * 4, 0)},
       {"26 vertices", one_dot + Values({1, 26}) + Bytes(2 * 27, 0)},
       {"negative vertex count", one_dot + Values({1, -1, 1})},
-      {"vertex index at the dot count", one_dot + Values({1, 3, 0, 0, 1, 2})},
-      {"negative vertex index", one_dot + Values({1, 1, -1, 2})},
       {"ends inside a vertex list", one_dot + Values({1, 3, 0, 0})},
       {"no colour", one_dot + Values({1, 1, 0})},
       {"second polygon missing", one_dot + Values({2, 1, 0, 2})},
@@ -226,6 +226,58 @@ TEST_F(K10File, RefusesFilesOutsideTheDataModelAndKeepsTheObject) {
     EXPECT_EQ(NumOfPolygons, 9);
     EXPECT_EQ(std::memcmp(dots, DotObject, sizeof dots), 0);
     EXPECT_EQ(std::memcmp(polygons, Polygon, sizeof polygons), 0);
+  }
+}
+
+TEST_F(K10File, LeavesOutPolygonsOnDotsTheFileLacks) {
+  for (const ErasedDotFile& file : ErasedDotFiles()) {
+    SCOPED_TRACE(file.name);
+    NewObject();
+    int left_out = -1;
+    {
+      std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
+      const Bytes bytes = FileBytes(file.values);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    FILE* f = std::fopen(Path().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadK10(f, &left_out), nullptr);
+    std::fclose(f);
+    EXPECT_EQ(left_out, file.left_out);
+    EXPECT_EQ(DifferenceFromKept(file), "");
+  }
+  // A negative vertex number names no dot either.
+  NewObject();
+  int left_out = -1;
+  const Bytes bytes = Values({1, 5, 6, 7, 2, 1, -1, 2, 1, 0, 3});
+  FILE* f = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
+  ASSERT_EQ(ReadK10(f, &left_out), nullptr);
+  std::fclose(f);
+  EXPECT_EQ(left_out, 1);
+  ASSERT_EQ(NumOfPolygons, 1);
+  EXPECT_EQ(Polygon[0].color, 3);
+}
+
+TEST_F(K10File, WritesPolygonsOnErasedDotsAsTheyStand) {
+  // The objects as they stand after the erasures: every index is written as it is.
+  for (const ErasedDotFile& file : ErasedDotFiles()) {
+    SCOPED_TRACE(file.name);
+    const Bytes bytes = FileBytes(file.values);
+    NumOfDots = file.values[0];
+    for (int i = 0; i < NumOfDots; i++) {
+      DotObject[i].ox = FromInt(file.values[1 + 3 * i]);
+      DotObject[i].oy = FromInt(file.values[2 + 3 * i]);
+      DotObject[i].oz = FromInt(file.values[3 + 3 * i]);
+    }
+    size_t at = 1 + 3 * NumOfDots;
+    NumOfPolygons = file.values[at++];
+    for (int p = 0; p < NumOfPolygons; p++) {
+      Polygon[p].NumOfVertices = file.values[at++];
+      for (int v = 0; v < Polygon[p].NumOfVertices; v++) Polygon[p].vertex[v] = file.values[at++];
+      Polygon[p].color = file.values[at++];
+    }
+    EXPECT_EQ(PolygonsOffTheDots(), file.left_out);
+    EXPECT_EQ(Save(), bytes);
   }
 }
 

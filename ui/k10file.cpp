@@ -1,9 +1,5 @@
 #include "ui/k10file.h"
 
-#include <cstdint>
-#include <vector>
-
-#include "core/state.h"
 #include "geometry/fixedl.h"
 
 namespace {
@@ -35,11 +31,13 @@ struct Reader {
   }
 };
 
-struct StagedPolygon {
-  int count;
-  int vertex[kMaxVertices];
-  int color;
-};
+bool NamesADot(int index, int dots) { return index >= 0 && index < dots; }
+
+bool PolygonOffTheDots(const PolygonTYPE& p) {
+  for (int v = 0; v < p.NumOfVertices; v++)
+    if (!NamesADot(p.vertex[v], NumOfDots)) return true;
+  return false;
+}
 
 const char* const kShortFile = "Not a K10 object file, or damaged: it ends too early.";
 
@@ -47,19 +45,22 @@ const char* const kShortFile = "Not a K10 object file, or damaged: it ends too e
 
 int FirstPolygonOffTheDots() {
   for (int i = 0; i < NumOfPolygons; i++)
-    for (int v = 0; v < Polygon[i].NumOfVertices; v++)
-      if (Polygon[i].vertex[v] < 0 || Polygon[i].vertex[v] >= NumOfDots) return i;
+    if (PolygonOffTheDots(Polygon[i])) return i;
   return -1;
 }
 
-bool WriteK10(FILE* file) {
-  // An object outside the arrays' limits cannot be written without reading past them.
-  if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons)
-    return false;
-  for (int i = 0; i < NumOfPolygons; i++)
-    if (Polygon[i].NumOfVertices < 0 || Polygon[i].NumOfVertices > kMaxVertices) return false;
-  if (FirstPolygonOffTheDots() >= 0) return false;
+int PolygonsOffTheDots() {
+  int count = 0;
+  for (int i = 0; i < NumOfPolygons; i++) count += PolygonOffTheDots(Polygon[i]);
+  return count;
+}
+
+std::vector<uint8_t> K10Bytes() {
   std::vector<uint8_t> out;
+  if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons)
+    return out;
+  for (int i = 0; i < NumOfPolygons; i++)
+    if (Polygon[i].NumOfVertices < 0 || Polygon[i].NumOfVertices > kMaxVertices) return out;
   PutValue(out, NumOfDots);
   for (int i = 0; i < NumOfDots; i++) {
     PutValue(out, IntPart(DotObject[i].ox));
@@ -73,10 +74,15 @@ bool WriteK10(FILE* file) {
     for (int v = 0; v < p.NumOfVertices; v++) PutValue(out, p.vertex[v]);
     PutValue(out, p.color);
   }
-  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  return out;
 }
 
-const char* ReadK10(FILE* file) {
+bool WriteK10(FILE* file) {
+  const std::vector<uint8_t> out = K10Bytes();
+  return !out.empty() && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+const char* ReadK10Object(FILE* file, K10Object& staged) {
   std::vector<uint8_t> bytes(kMaxK10Size);
   const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
   if (std::ferror(file)) return "The file could not be read.";
@@ -87,45 +93,71 @@ const char* ReadK10(FILE* file) {
   if (in.short_file) return kShortFile;
   if (dots < 1 || dots > kMaxDots)
     return "Not a K10 object file, or damaged: the dot count is not between 1 and 300.";
-
-  int16_t coords[kMaxDots][3];
-  for (int i = 0; i < dots; i++)
-    for (int c = 0; c < 3; c++) coords[i][c] = in.Next();
+  staged.dots.resize(dots);
+  for (K10Object::Dot& d : staged.dots) {
+    d.x = in.Next();
+    d.y = in.Next();
+    d.z = in.Next();
+  }
   const int polygons = in.Next();
   if (in.short_file) return kShortFile;
   if (polygons < 0 || polygons > kMaxPolygons)
     return "Not a K10 object file, or damaged: the polygon count is not between 0 and 400.";
 
-  std::vector<StagedPolygon> staged(polygons);
-  for (StagedPolygon& p : staged) {
+  // Erasing a dot leaves the polygons' vertex numbers as they were, so files in the wild
+  // hold polygons on dots the file lacks: those are left out, the rest of the object kept.
+  staged.faces.clear();
+  staged.faces.reserve(polygons);
+  staged.left_out = 0;
+  for (int i = 0; i < polygons; i++) {
+    K10Object::Face p;
     p.count = in.Next();
     if (in.short_file) return kShortFile;
     if (p.count < 0 || p.count > kMaxVertices)
       return "Not a K10 object file, or damaged: a vertex count is not between 0 and 25.";
+    bool on_the_dots = true;
     for (int v = 0; v < p.count; v++) {
       p.vertex[v] = in.Next();
-      if (in.short_file) return kShortFile;
-      if (p.vertex[v] < 0 || p.vertex[v] >= dots)
-        return "Not a K10 object file, or damaged: a polygon uses a dot the file lacks.";
+      on_the_dots = on_the_dots && NamesADot(p.vertex[v], dots);
     }
     p.color = in.Next();
     if (in.short_file) return kShortFile;
-  }
-
-  // Everything checked: only now does the object in memory change.
-  NumOfDots = dots;
-  for (int i = 0; i < dots; i++) {
-    DotObject[i].ox = FromInt(coords[i][0]);
-    DotObject[i].oy = FromInt(coords[i][1]);
-    DotObject[i].oz = FromInt(coords[i][2]);
-    DotObject[i].color = 11;
-  }
-  NumOfPolygons = polygons;
-  for (int i = 0; i < polygons; i++) {
-    Polygon[i].NumOfVertices = staged[i].count;
-    for (int v = 0; v < staged[i].count; v++) Polygon[i].vertex[v] = staged[i].vertex[v];
-    Polygon[i].color = staged[i].color;
-    Polygon[i].Highlighted = 0;
+    if (on_the_dots)
+      staged.faces.push_back(p);
+    else
+      staged.left_out++;
   }
   return nullptr;
+}
+
+void InstallK10Object(const K10Object& staged) {
+  NumOfDots = static_cast<int>(staged.dots.size());
+  for (int i = 0; i < NumOfDots; i++) {
+    DotObject[i].ox = FromInt(staged.dots[i].x);
+    DotObject[i].oy = FromInt(staged.dots[i].y);
+    DotObject[i].oz = FromInt(staged.dots[i].z);
+    DotObject[i].color = 11;
+  }
+  NumOfPolygons = static_cast<int>(staged.faces.size());
+  for (int i = 0; i < NumOfPolygons; i++) {
+    const K10Object::Face& face = staged.faces[i];
+    Polygon[i].NumOfVertices = face.count;
+    for (int v = 0; v < face.count; v++) Polygon[i].vertex[v] = face.vertex[v];
+    Polygon[i].color = face.color;
+    Polygon[i].Highlighted = 0;
+  }
+}
+
+const char* ReadK10(FILE* file, int* left_out) {
+  K10Object staged;
+  const char* refusal = ReadK10Object(file, staged);
+  if (refusal) return refusal;
+  InstallK10Object(staged);
+  if (left_out) *left_out = staged.left_out;
+  return nullptr;
+}
+
+std::string LeftOutSentence(int left_out) {
+  if (left_out == 1) return "1 polygon was left out: it uses a dot that the file does not hold.";
+  return std::to_string(left_out) + " polygons were left out: they use dots that the file does not hold.";
 }

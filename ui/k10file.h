@@ -1,13 +1,45 @@
 // Reading and writing .k10 object files.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
-// The first polygon with a vertex that names no dot in use (left so by erasing dots), or
-// -1. A file holding such a polygon is one the reader refuses, so it is never written.
+#include "core/state.h"
+
+// The first polygon with a vertex that names no dot in use (left so by erasing dots), or -1.
 int FirstPolygonOffTheDots();
-// Writes the object; false when a write failed or the object is one the reader would refuse.
+// How many polygons name a dot not in use.
+int PolygonsOffTheDots();
+
+// The object as the file holds it, every index as it stands; empty when the counts lie
+// outside the arrays (nothing then can be written without reading past them).
+std::vector<uint8_t> K10Bytes();
+// Writes the object; false when a write failed or the object cannot be written.
 bool WriteK10(FILE* file);
-// Reads an object into a staging copy and checks it against the data model; only a valid
-// object replaces the one in memory (dot colours 11, no polygon highlighted). Returns nullptr
-// on success, else one sentence saying why the file was refused.
-const char* ReadK10(FILE* file);
+
+// A file's object, read and checked but not yet in memory.
+struct K10Object {
+  struct Dot {
+    int16_t x, y, z;
+  };
+  struct Face {
+    int count;
+    int vertex[kMaxVertices];
+    int color;
+  };
+  std::vector<Dot> dots;
+  std::vector<Face> faces;   // only the polygons whose vertices all name dots of the file
+  int left_out = 0;          // polygons of the file that name a dot it lacks
+};
+
+// Reads a file into staged. Returns nullptr on success, else one sentence saying why the
+// file was refused (counts outside the data model, a file that ends too early).
+const char* ReadK10Object(FILE* file, K10Object& staged);
+// Puts a staged object in memory (dot colours 11, no polygon highlighted).
+void InstallK10Object(const K10Object& staged);
+// Both steps: only a file that reads replaces the object in memory. Returns the refusal or
+// nullptr; *left_out (when given) is how many polygons were left out.
+const char* ReadK10(FILE* file, int* left_out = nullptr);
+// The sentence shown after a load that left polygons out.
+std::string LeftOutSentence(int left_out);

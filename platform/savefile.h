@@ -1,0 +1,28 @@
+// Saving a file on the host so that a failure never costs the file that was there, and a
+// save replaces only what the user named. The whole content is written to a new file beside
+// the old one (".NAME.kobsave-PID-N") and renamed over it; where that would change more than
+// the file's content, the file is written in place as "wb" would: when the folder takes no
+// new file, when the file has other hard links, or when its owner and group could not be
+// kept. Symbolic links are followed. A FIFO or a device is written as "wb" would, without
+// ever blocking. Signals that ask the program to end are held back until the save is done.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class SaveOutcome {
+  Saved,
+  CannotOpen,      // the name cannot be written at all, as fopen(name, "wb") would fail
+  FailedKept,      // writing failed; the old file, if any, is as it was
+  FailedInPlace,   // writing in place failed; the file may hold part of the content
+};
+
+struct SaveResult {
+  SaveOutcome outcome;
+  int error;   // the errno of the failure, 0 when saved
+};
+
+SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& content);
+
+// True for the name of a save's temporary file (".NAME.kobsave-PID-N"), which listings hide.
+bool IsSaveTemporaryName(const std::string& name);

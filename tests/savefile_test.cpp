@@ -1,0 +1,166 @@
+// The host side of saving: signals and kills in the middle of saves, FIFOs, temporary names.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/savefile.h"
+#include "platform/signals.h"
+#include "tests/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Two contents as large as an object file gets, so that a save takes a while.
+const Bytes kOld(23000, 0x11), kNew(22000, 0x22);
+
+// A child that saves old and new content in turn until told to stop, with the program's own
+// signal set-up; it ends 0 when every save succeeded. Returns once the child is saving.
+pid_t StartSavingChild(const std::string& target) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    InstallSignalHandlers();
+    close(ready[0]);
+    close(ready[1]);
+    bool all_saved = true;
+    for (long i = 0; !QuitSignalled(); i++)
+      all_saved = all_saved && SaveFile(target, i % 2 ? kOld : kNew).outcome == SaveOutcome::Saved;
+    _exit(all_saved ? 0 : 1);
+  }
+  close(ready[1]);
+  char byte;
+  while (read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  close(ready[0]);
+  return child;
+}
+
+class SaveFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(scratch_.path().empty());
+    target_ = scratch_.path() + "/obj.k10";
+    ASSERT_EQ(SaveFile(target_, kOld).outcome, SaveOutcome::Saved);
+  }
+  // A pause of up to 4 ms, where the child may be anywhere in a save.
+  void RandomPause() { usleep(std::uniform_int_distribution<int>(0, 4000)(random_)); }
+
+  ScratchDir scratch_{"kob-savefile"};
+  std::string target_;
+  std::mt19937 random_{20261222};
+};
+
+TEST_F(SaveFileTest, QuitSignalsDuringSavesLeaveAWholeFileAndNoTemporaryFile) {
+  const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+  for (int attempt = 0; attempt < 240; attempt++) {
+    const int sig = signals[attempt % 3];
+    SCOPED_TRACE("attempt " + std::to_string(attempt) + ", signal " + std::to_string(sig));
+    const pid_t child = StartSavingChild(target_);
+    ASSERT_GT(child, 0);
+    RandomPause();
+    kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+    const Bytes now = Read(target_);
+    ASSERT_TRUE(now == kOld || now == kNew) << now.size() << " bytes";
+    ASSERT_EQ(Entries(scratch_.path()), std::vector<std::string>{"obj.k10"});
+  }
+}
+
+TEST_F(SaveFileTest, KillsDuringSavesLeaveAWholeFileAndTheNextSaveClearsTheirTemporaryFiles) {
+  // Temporary files that are not this save's to remove: another name's, a running process's.
+  const std::string others = "." + std::string("other.k10") + ".kobsave-999999-0";
+  const std::string running = ".obj.k10.kobsave-1-0";
+  std::ofstream(scratch_.path() + "/" + others).put('x');
+  std::ofstream(scratch_.path() + "/" + running).put('x');
+  int left_behind = 0;
+  for (int attempt = 0; attempt < 240; attempt++) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    const pid_t child = StartSavingChild(target_);
+    ASSERT_GT(child, 0);
+    RandomPause();
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const Bytes now = Read(target_);
+    ASSERT_TRUE(now == kOld || now == kNew) << now.size() << " bytes";
+    left_behind = static_cast<int>(Entries(scratch_.path()).size()) - 3;
+  }
+  // Killed children leave their temporary files; at most the last one's is still there.
+  EXPECT_LE(left_behind, 1);
+  ASSERT_EQ(SaveFile(target_, kNew).outcome, SaveOutcome::Saved);
+  EXPECT_EQ(Read(target_), kNew);
+  EXPECT_EQ(Entries(scratch_.path()), (std::vector<std::string>{running, others, "obj.k10"}));
+}
+
+// A FIFO is written as "wb" would write it, but a save never waits on it: without a reader
+// it cannot be opened, and a reader that takes nothing fails the save.
+TEST_F(SaveFileTest, FifoIsWrittenWithoutEverWaiting) {
+  const std::string fifo = scratch_.path() + "/pipe.k10";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  alarm(10);   // a save that waits ends the test instead of hanging it
+  EXPECT_EQ(SaveFile(fifo, kNew).outcome, SaveOutcome::CannotOpen);
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Bytes small(100, 0x33);
+  EXPECT_EQ(SaveFile(fifo, small).outcome, SaveOutcome::Saved);
+  Bytes got(200);
+  EXPECT_EQ(read(reader, got.data(), got.size()), 100);
+  got.resize(100);
+  EXPECT_EQ(got, small);
+
+  ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  const SaveResult full = SaveFile(fifo, kNew);
+  EXPECT_EQ(full.outcome, SaveOutcome::FailedInPlace);
+  EXPECT_EQ(full.error, EAGAIN);
+  alarm(0);
+  close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(Entries(scratch_.path()), (std::vector<std::string>{"obj.k10", "pipe.k10"}));
+}
+
+TEST(SaveTemporaryName, IsRecognisedOnlyInItsOwnForm) {
+  struct Case {
+    const char* name;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {".obj.k10.kobsave-123-0", true},  {".a b.kobsave-7-12", true},      {"obj.k10.kobsave-123-0", false},
+      {".obj.k10.kobsave-123", false},   {".obj.k10.kobsave--1-0", false}, {".obj.k10.kobsave-12x-0", false},
+      {".obj.k10.kobsave-12-0x", false}, {".kobsave-12-0", false},        {"obj.k10", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSaveTemporaryName(c.name), c.temporary) << c.name;
+}
+
+}  // namespace
