@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,15 +121,26 @@ SaveResult WriteThrough(const std::string& path, const std::vector<uint8_t>& con
   return error == 0 ? SaveResult{SaveOutcome::Saved, 0} : Failed(SaveOutcome::FailedInPlace, error);
 }
 
-// The file's own descriptor, opened for writing without truncating it: truncated and
-// written, with its inode, links, owner and mode untouched.
+// The file's own descriptor, opened for writing without truncating it: written over and
+// cut to length, with its inode, links, owner and mode untouched. The room is claimed
+// before the first byte changes, so a full disk or a file-size limit costs nothing.
 SaveResult WriteInPlace(int fd, const std::vector<uint8_t>& content) {
-  if (ftruncate(fd, 0) != 0) {
-    const int error = errno;
+  const off_t size = static_cast<off_t>(content.size());
+  rlimit limit;
+  int error = 0;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(size) > limit.rlim_cur)
+    error = EFBIG;
+  else if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
+    error = errno;
+  if (error != 0) {
     close(fd);
     return Failed(SaveOutcome::FailedKept, error);
   }
-  const int error = WriteSyncClose(fd, content, true);
+  error = WriteAll(fd, content);
+  if (error == 0 && ftruncate(fd, size) != 0) error = errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
   return error == 0 ? SaveResult{SaveOutcome::Saved, 0} : Failed(SaveOutcome::FailedInPlace, error);
 }
 

@@ -347,28 +347,35 @@ TEST_F(FileMenuTest, SaveReplacesOnlyTheContentOfWhatWasNamed) {
 }
 
 // A write past the file-size limit fails the save as a full disk would, once the program's
-// own start-up has set up its signals; the object stays in memory and saves afterwards.
+// own start-up has set up its signals, whether the save renames a new file or writes in
+// place; the object stays in memory and saves once the limit is lifted.
 TEST_F(FileMenuTest, SavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
   const Bytes old(64, 0x77);
-  Write("keep.k10", old);
   ASSERT_TRUE(LoadSampleObject("kob.k10"));   // 1820 bytes
-  backend.PushKeys("keep.k10\r " "keep.k10\r ");
-  EXPECT_TRUE(InChildAs(0, 0, [&] {
-    InstallSignalHandlers();
-    rlimit limit;
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit saved = limit;
-    limit.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    SaveObject();
-    const bool refused = ScreenHasRow("The object was not saved (File too large); any old file is kept.") &&
-                         Read("keep.k10") == old && Entries() == std::vector<std::string>{"keep.k10"};
-    setrlimit(RLIMIT_FSIZE, &saved);
-    SaveObject();
-    return refused && ScreenHasRow("K10 object saved.");
-  }));
-  EXPECT_EQ(Read("keep.k10"), Read(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10"));
-  EXPECT_EQ(Entries(), std::vector<std::string>{"keep.k10"});
+  for (const mode_t folder_mode : {0700, 0500}) {
+    SCOPED_TRACE(folder_mode == 0700 ? "new file renamed" : "written in place");
+    chmod(dir_.c_str(), 0700);
+    Write("keep.k10", old);
+    backend.PushKeys("keep.k10\r " "keep.k10\r ");
+    EXPECT_TRUE(InChildAs(0, 0, [&] {
+      InstallSignalHandlers();
+      chmod(dir_.c_str(), folder_mode);
+      rlimit limit;
+      getrlimit(RLIMIT_FSIZE, &limit);
+      const rlimit saved = limit;
+      limit.rlim_cur = 1000;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      SaveObject();
+      const bool refused = ScreenHasRow("The object was not saved (File too large); any old file is kept.") &&
+                           Read("keep.k10") == old && Entries() == std::vector<std::string>{"keep.k10"};
+      setrlimit(RLIMIT_FSIZE, &saved);
+      SaveObject();
+      return refused && ScreenHasRow("K10 object saved.");
+    }));
+    chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(Read("keep.k10"), Read(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.k10"});
+  }
 }
 
 // Erasing a dot leaves the polygons' vertex numbers as they were. The object is saved as it

@@ -1,9 +1,11 @@
 #include "ui/filemenu.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "platform/conio.h"
@@ -86,8 +88,12 @@ void SaveObject() {
   ListObjectFilesOrApologise();
   char filename[kFilenameSize];
   ReadFilename(filename);
-  const SaveResult result =
-      filename[0] == '\0' ? SaveResult{SaveOutcome::CannotOpen, 0} : SaveFile(HostFileName(filename), K10Bytes());
+  const std::vector<uint8_t> content = K10Bytes();
+  SaveResult result{SaveOutcome::CannotOpen, 0};
+  if (content.empty())
+    result = SaveResult{SaveOutcome::FailedKept, EINVAL};   // counts past the arrays: nothing to write
+  else if (filename[0] != '\0')
+    result = SaveFile(HostFileName(filename), content);
   ReportSave(result);
   if (result.outcome == SaveOutcome::Saved) {
     WarnOfPolygonsOffTheDots();
