@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/signals.h"
 #include "render/palette.h"
+#include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/filemenu.h"
@@ -450,6 +451,27 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
       EXPECT_EQ(CurrentDot, 1);
       EXPECT_EQ(DotObject[1].color, 4);
     }
+  }
+}
+
+// Files as the original program writes them after erasing dots open, without the polygons
+// on dots they lack, and the dialog says how many were left out.
+TEST_F(FileMenuTest, LoadDialogOpensFilesWithPolygonsOnErasedDots) {
+  for (const ErasedDotFile& file : ErasedDotFiles()) {
+    SCOPED_TRACE(file.name);
+    NewObject();
+    Write("erased.k10", FileBytes(file.values));
+    backend.PushKeys("erased.k10\r ");
+    LoadObject();
+    EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
+    const std::string sentence = file.left_out == 1
+                                     ? "1 polygon was left out: it uses a dot that the file does not hold."
+                                     : std::to_string(file.left_out) +
+                                           " polygons were left out: they use dots that the file does not hold.";
+    EXPECT_TRUE(ScreenHasRow(sentence)) << Screen();
+    EXPECT_EQ(DifferenceFromKept(file), "");
+    EXPECT_EQ(CurrentDot, 0);
+    EXPECT_EQ(DotObject[0].color, 4);
   }
 }
 

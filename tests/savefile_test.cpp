@@ -70,8 +70,22 @@ class SaveFileTest : public ::testing::Test {
     target_ = scratch_.path() + "/obj.k10";
     ASSERT_EQ(SaveFile(target_, kOld).outcome, SaveOutcome::Saved);
   }
-  // A pause of up to 4 ms, where the child may be anywhere in a save.
-  void RandomPause() { usleep(std::uniform_int_distribution<int>(0, 4000)(random_)); }
+  // Sends sig to a saving child after up to 4 ms, when it may be anywhere in a save, and
+  // gives its wait status; the target must then hold one whole content or the other.
+  int SignalASave(int sig) {
+    const pid_t child = StartSavingChild(target_);
+    if (child <= 0) {
+      ADD_FAILURE() << "no child";
+      return -1;
+    }
+    usleep(std::uniform_int_distribution<int>(0, 4000)(random_));
+    kill(child, sig);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    const Bytes now = Read(target_);
+    EXPECT_TRUE(now == kOld || now == kNew) << now.size() << " bytes";
+    return status;
+  }
 
   ScratchDir scratch_{"kob-savefile"};
   std::string target_;
@@ -83,37 +97,23 @@ TEST_F(SaveFileTest, QuitSignalsDuringSavesLeaveAWholeFileAndNoTemporaryFile) {
   for (int attempt = 0; attempt < 240; attempt++) {
     const int sig = signals[attempt % 3];
     SCOPED_TRACE("attempt " + std::to_string(attempt) + ", signal " + std::to_string(sig));
-    const pid_t child = StartSavingChild(target_);
-    ASSERT_GT(child, 0);
-    RandomPause();
-    kill(child, sig);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = SignalASave(sig);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
-    const Bytes now = Read(target_);
-    ASSERT_TRUE(now == kOld || now == kNew) << now.size() << " bytes";
     ASSERT_EQ(Entries(scratch_.path()), std::vector<std::string>{"obj.k10"});
   }
 }
 
 TEST_F(SaveFileTest, KillsDuringSavesLeaveAWholeFileAndTheNextSaveClearsTheirTemporaryFiles) {
   // Temporary files that are not this save's to remove: another name's, a running process's.
-  const std::string others = "." + std::string("other.k10") + ".kobsave-999999-0";
+  const std::string others = ".other.k10.kobsave-999999-0";
   const std::string running = ".obj.k10.kobsave-1-0";
   std::ofstream(scratch_.path() + "/" + others).put('x');
   std::ofstream(scratch_.path() + "/" + running).put('x');
   int left_behind = 0;
   for (int attempt = 0; attempt < 240; attempt++) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    const pid_t child = StartSavingChild(target_);
-    ASSERT_GT(child, 0);
-    RandomPause();
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const Bytes now = Read(target_);
-    ASSERT_TRUE(now == kOld || now == kNew) << now.size() << " bytes";
+    SignalASave(SIGKILL);
     left_behind = static_cast<int>(Entries(scratch_.path()).size()) - 3;
   }
   // Killed children leave their temporary files; at most the last one's is still there.
