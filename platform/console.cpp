@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
-constexpr int kLineBufferSize = 80;  // what a scanf line holds, as the DOS runtime's buffer
 
 void KeepCursorOnScreen() {
   machine.cursor_x = std::clamp(machine.cursor_x, 0, kTextCols - 1);
@@ -85,6 +85,75 @@ void EraseBack() {
   SetCellAtCursor(' ');
 }
 
+// Only printable characters enter the line; control keys and two-byte keys are ignored.
+void ReadEchoedLine(char* buffer, int size) {
+  int length = 0;
+  for (;;) {
+    bool is_scan_code;
+    const uint8_t key = ReadKeyByte(&is_scan_code);
+    if (key == 0 || is_scan_code) continue;
+    if (key == kEnter) break;
+    if (key == kBackspace) {
+      if (length > 0) {
+        length--;
+        EraseBack();
+      }
+      continue;
+    }
+    if (key < 32 || key == 127) continue;
+    if (length >= size - 1) continue;  // full: further characters are neither kept nor shown
+    buffer[length++] = static_cast<char>(key);
+    WriteCell(key);
+  }
+  buffer[length] = 0;
+  NewLine();  // Enter ends the line on screen as well
+}
+
+// Standard input's buffer, as the C library keeps it between reads.
+char* Input() { return machine.line_input; }
+int& InputLength() { return machine.line_input_length; }
+
+void DropInput(int count) {
+  count = std::clamp(count, 0, InputLength());
+  std::memmove(Input(), Input() + count, static_cast<size_t>(InputLength() - count));
+  InputLength() -= count;
+}
+
+// Where the first buffered line ends, past its '\n'.
+int FirstLineLength() {
+  const void* end = std::memchr(Input(), '\n', static_cast<size_t>(InputLength()));
+  return end ? static_cast<int>(static_cast<const char*>(end) - Input()) + 1 : InputLength();
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Takes one line from the keyboard into the empty buffer.
+void TypeLineIntoInput() {
+  ReadEchoedLine(Input(), kLineInputSize);
+  InputLength() = static_cast<int>(std::strlen(Input()));
+  Input()[InputLength()++] = '\n';
+}
+
+// scanf's conversions skip white space, line ends included: blank lines only wait for more.
+void SkipBlankInput() {
+  for (;;) {
+    int blanks = 0;
+    while (blanks < InputLength() && IsBlank(Input()[blanks])) blanks++;
+    DropInput(blanks);
+    if (InputLength() > 0) return;
+    TypeLineIntoInput();
+  }
+}
+
+// The Enter that ended an entry goes with it, so a later line read waits for its own line
+// instead of returning at once with the empty rest (the old trap of gets after scanf).
+void DropBlankRestOfLine() {
+  const int line = FirstLineLength();
+  for (int i = 0; i < line; i++)
+    if (!IsBlank(Input()[i])) return;
+  DropInput(line);
+}
+
 }  // namespace
 
 int kbhit() {
@@ -92,13 +161,17 @@ int kbhit() {
   return KeyWaiting() ? 1 : 0;
 }
 
+// A key read ends what the last line typed could still answer: the rest of a line belongs
+// to the prompt it was typed at, and never answers a later dialog's prompt.
 int getch() {
+  InputLength() = 0;
   bool is_scan_code;
   return ReadKeyByte(&is_scan_code);
 }
 
 // A two-byte key (0 and its scan code) is not echoed: it has no character to show.
 int getche() {
+  InputLength() = 0;
   bool is_scan_code;
   const uint8_t byte = ReadKeyByte(&is_scan_code);
   if (byte != 0 && !is_scan_code) PutChar(byte);
@@ -126,38 +199,41 @@ int cprintf(const char* format, ...) {
   return len;
 }
 
-// Only printable characters enter the line; control keys and two-byte keys are ignored.
 char* cgets(char* buffer, int size) {
   if (!buffer || size <= 0) return buffer;
-  int length = 0;
-  for (;;) {
-    bool is_scan_code;
-    const uint8_t key = ReadKeyByte(&is_scan_code);
-    if (key == 0 || is_scan_code) continue;
-    if (key == kEnter) break;
-    if (key == kBackspace) {
-      if (length > 0) {
-        length--;
-        EraseBack();
-      }
-      continue;
-    }
-    if (key < 32 || key == 127) continue;
-    if (length >= size - 1) continue;  // full: further characters are neither kept nor shown
-    buffer[length++] = static_cast<char>(key);
-    WriteCell(key);
+  if (InputLength() == 0) {
+    ReadEchoedLine(buffer, size);
+    return buffer;
   }
-  buffer[length] = 0;
-  NewLine();  // Enter ends the line on screen as well
+  // The rest of a line typed for an earlier read comes first; it was echoed then.
+  const int line = FirstLineLength();
+  const int text = Input()[line - 1] == '\n' ? line - 1 : line;
+  const int kept = std::min(text, size - 1);
+  std::memcpy(buffer, Input(), static_cast<size_t>(kept));
+  buffer[kept] = 0;
+  DropInput(line);
   return buffer;
 }
 
 int cscanf(const char* format, ...) {
-  char line[kLineBufferSize];
-  cgets(line, sizeof line);
+  SkipBlankInput();
+  FILE* in = fmemopen(Input(), static_cast<size_t>(InputLength()), "r");
+  if (!in) {
+    DropInput(FirstLineLength());
+    return 0;
+  }
   va_list args;
   va_start(args, format);
-  const int converted = std::vsscanf(line, format, args);
+  const int converted = std::vfscanf(in, format, args);
   va_end(args);
-  return converted > 0 ? converted : 0;
+  const long used = std::ftell(in);
+  std::fclose(in);
+  if (converted <= 0) {
+    // Left in the buffer, a line that holds no number would be refused again for ever.
+    DropInput(FirstLineLength());
+    return 0;
+  }
+  DropInput(static_cast<int>(used));
+  DropBlankRestOfLine();
+  return converted;
 }

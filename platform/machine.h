@@ -18,6 +18,7 @@ constexpr int kTextRows = 25;
 constexpr uint8_t kTextAttr = 0x07;              // light grey on black
 
 constexpr int kKeyQueueSize = 256;
+constexpr int kLineInputSize = 80;               // a typed line of 79 characters and its end
 
 enum class VideoMode { Text, Graphics };
 
@@ -37,6 +38,11 @@ struct Machine {
   uint8_t keys[kKeyQueueSize];        // ring buffer of key bytes as getch delivers them
   int key_head, key_count;
   bool scan_code_next;                // the next byte read is the scan code of a two-byte key
+
+  // Standard input's buffer: what gets and scanf have not yet taken of the lines typed for
+  // them, each line ended by '\n'. getch reads the keyboard itself and leaves it alone.
+  char line_input[kLineInputSize];
+  int line_input_length;
 
   bool mouse_present;
   int mouse_dx, mouse_dy;             // motion counts since the last read (function 0x0B)

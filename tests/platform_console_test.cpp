@@ -180,7 +180,7 @@ TEST_F(PlatformConsole, ScanfReadsOneLineAndReportsWhatItConverted) {
       {"a number", "2.5\r", 1, 2.5f},
       {"edited number", "9\b0.25\r", 1, 0.25f},
       {"no number", "abc\r", 0, -7.0f},
-      {"empty line", "\r", 0, -7.0f},
+      {"empty lines are skipped", "\r \r2\r", 1, 2.0f},
       {"a line cut at 79 characters", std::string(77, ' ') + "12345\r", 1, 12.0f},
   };
   for (const auto& c : cases) {
@@ -196,6 +196,63 @@ TEST_F(PlatformConsole, ScanfReadsOneLineAndReportsWhatItConverted) {
     }
     EXPECT_TRUE(backend.keys.empty());
   }
+}
+
+// gets and scanf share one buffer of typed lines: scanf leaves what follows its number, and
+// the next of them reads it before the keyboard. getch reads the keyboard, ending the line.
+TEST_F(PlatformConsole, ScanfLeavesTheRestOfItsLineForTheNextRead) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string reads;                  // f scanf("%f"), g gets (9 bytes), k getch
+    std::vector<std::string> results;
+  };
+  const Case cases[] = {
+      {"two numbers on one line", "1.5 -2\r", "ff", {"1.5", "-2"}},
+      {"the rest of the line goes to gets", "7 rest of it\r", "fg", {"7", " rest of "}},
+      {"the line end goes with the number", "7\rname\r", "fg", {"7", "name"}},
+      {"a blank rest goes too", "7  \t\rname\r", "fg", {"7", "name"}},
+      {"blank lines before the number", "\r  \r\t3\r", "f", {"3"}},
+      {"a line with no number is dropped", "abc 1\r4\r", "ff", {"none", "4"}},
+      {"after a number the rest may fail alone", "5 x\r6\r", "fff", {"5", "none", "6"}},
+      {"getch ends the line and reads the keyboard", "5 6\rx7\r", "fkf", {"5", "x", "7"}},
+      {"gets takes a whole line, scanf the next", "8 9\r10\r", "gf", {"8 9", "10"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.PushKeys(c.keys);
+    std::vector<std::string> results;
+    for (const char read : c.reads) {
+      if (read == 'f') {
+        float value = 0;
+        char text[32] = "none";
+        if (cscanf("%f", &value) == 1) std::snprintf(text, sizeof text, "%g", value);
+        results.push_back(text);
+      } else if (read == 'g') {
+        char line[16];
+        std::memset(line, '#', sizeof line);
+        results.push_back(cgets(line, 10));
+        EXPECT_EQ(line[10], '#');       // nothing written past the size given
+      } else {
+        results.push_back(std::string(1, static_cast<char>(getch())));
+      }
+    }
+    EXPECT_EQ(results, c.results);
+    EXPECT_TRUE(backend.keys.empty());
+    EXPECT_EQ(machine.line_input_length, 0);
+  }
+}
+
+// The rest of a line was shown when it was typed; reading it later shows nothing more.
+TEST_F(PlatformConsole, TheRestOfALineIsNotEchoedAgain) {
+  backend.PushKeys("3 more\r");
+  float value = 0;
+  ASSERT_EQ(cscanf("%f", &value), 1);
+  char line[16];
+  EXPECT_STREQ(cgets(line, sizeof line), " more");
+  EXPECT_EQ(Row(0), "3 more");
+  EXPECT_EQ(Row(1), "");
+  ExpectCursor(0, 1);
 }
 
 TEST_F(PlatformConsole, AReadWithAnEmptyScriptFailsInsteadOfHanging) {

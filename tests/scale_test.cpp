@@ -89,15 +89,46 @@ TEST_F(ScaleTest, AnyKeyButYesLeavesTheObject) {
 TEST_F(ScaleTest, RatioThatIsNotPositiveIsAskedAgain) {
   SetDots({{F(3), F(4), F(5)}});
   backend.PushKeys("y0\r-1\rword\r\r");
-  EXPECT_THROW(ScaleObject(), ScriptExhausted);  // waiting at the fifth prompt
+  EXPECT_THROW(ScaleObject(), ScriptExhausted);  // the empty line only waits on: 4 prompts
   EXPECT_EQ(TextRow(0), "Scale Object");
   EXPECT_EQ(TextRow(1), "============");
-  EXPECT_EQ(RowsStartingWith(kRatioPrompt), 5);
+  EXPECT_EQ(RowsStartingWith(kRatioPrompt), 4);
   EXPECT_EQ(Dot(0), (Coords{F(3), F(4), F(5)}));
 
   backend.PushKeys("Sy0\r-1\rword\r2\r");
   Frames(1);
   EXPECT_EQ(Dot(0), (Coords{F(6), F(8), F(10)}));
+}
+
+// The ratio is read as scanf reads it: blank lines are skipped, and the rest of a line
+// answers the prompt that asks again. Keys after the line are left for the editor.
+TEST_F(ScaleTest, RatioIsReadAsScanfReadsIt) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    double ratio;
+    int prompts;
+    std::string left;
+  } cases[] = {
+      {"the rest of the line answers the prompt again", "0 3\r2\r", 3, 2, "2\r"},
+      {"empty lines print no prompt", "\r\r  \r2\r", 2, 1, ""},
+      {"a line without a number is dropped whole", "word 5\r2\r", 2, 2, ""},
+      {"blanks around the number", "  4  \r", 4, 1, ""},
+      {"a negative number before the ratio", "-1 0.5\r", 0.5, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDots({{F(2), F(-4), F(8)}});
+    backend.PushKeys("y" + c.keys);
+    ScaleObject();
+    EXPECT_EQ(Dot(0), (Coords{F(2 * c.ratio), F(-4 * c.ratio), F(8 * c.ratio)}));
+    EXPECT_EQ(RowsStartingWith(kRatioPrompt), c.prompts);
+    std::string left;
+    while (KeyWaiting()) left += static_cast<char>(PopKeyByte());
+    left.append(backend.keys.begin(), backend.keys.end());
+    backend.keys.clear();
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 TEST_F(ScaleTest, RatioThatWouldWrapIsRefused) {
