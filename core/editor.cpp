@@ -5,6 +5,7 @@
 #include "core/intro.h"
 #include "core/state.h"
 #include "edit/dots.h"
+#include "edit/history.h"
 #include "edit/polycreate.h"
 #include "edit/polyrevise.h"
 #include "edit/scale.h"
@@ -53,8 +54,25 @@ void SetRotation(int on) {
   ZRotation = on;
 }
 
-// A key byte without a command (0 of a two-byte key among them) does nothing.
-void Dispatch(int keypress) {
+constexpr int kUndoKey = 0x1A;   // Ctrl+Z
+constexpr int kRedoKey = 0x19;   // Ctrl+Y
+
+bool IsMoveKey(int keypress) {
+  switch (keypress) {
+    case '8': case '2': case '4': case '6': case '-': case '+': return true;
+    default: return false;
+  }
+}
+
+// The commands that may change the dots or polygons; the file menu loads and makes new ones.
+bool MayChangeObject(int keypress) {
+  switch (keypress) {
+    case 'c': case 'e': case 'U': case 'C': case 'R': case 'S': case 'f': return true;
+    default: return IsMoveKey(keypress);
+  }
+}
+
+void Command(int keypress) {
   switch (keypress) {
     case '?': ShowHelpScreen(); SetupPalette(); break;
     case '8': MoveDotUp(); CalculationNeeded = 1; break;
@@ -91,6 +109,23 @@ void Dispatch(int keypress) {
     case 'S': ScaleObject(); CalculationNeeded = 1; break;
     default: break;
   }
+}
+
+// A key byte without a command (0 of a two-byte key among them) does nothing. Every command
+// that changed the object leaves a step to undo; undo and redo redraw as after a load.
+void Dispatch(int keypress) {
+  if (keypress == kUndoKey || keypress == kRedoKey) {
+    if (keypress == kUndoKey ? UndoChange() : RedoChange()) CalculationNeeded = 1;
+    return;
+  }
+  if (!MayChangeObject(keypress)) {
+    EndMoveRun();
+    Command(keypress);
+    return;
+  }
+  BeginChange(IsMoveKey(keypress) ? keypress : 0);
+  Command(keypress);
+  EndChange();
 }
 
 void Render() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "edit/history.h"
 
 void ResetEditorState() {
   std::memset(DotObject, 0, sizeof DotObject);
@@ -22,4 +23,5 @@ void ResetEditorState() {
   dotproduct = 0;
   MouseErase = {0, 0, 0, 0};
   time_to_quit = 0;
+  ClearHistory();
 }

@@ -73,6 +73,8 @@ TEST(SdlKeymap, EventsBecomeTheBytesOfDosGetch) {
       {"Tab", {Down(SDL_SCANCODE_TAB, SDLK_TAB)}, {9}},
       {"Ctrl+C", {Down(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL)}, {3}},
       {"Ctrl+Z with text dropped", {Down(SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL), Text("z")}, {26}},
+      {"Ctrl+Y", {Down(SDL_SCANCODE_Y, SDLK_y, KMOD_LCTRL)}, {25}},
+      {"Ctrl+Z by the layout: German Z at the Y position", {Down(SDL_SCANCODE_Y, SDLK_z, KMOD_LCTRL)}, {26}},
       // Keys without one: 0 and the scan code.
       {"Up", {Down(SDL_SCANCODE_UP, SDLK_UP)}, {0, 0x48}},
       {"Left", {Down(SDL_SCANCODE_LEFT, SDLK_LEFT)}, {0, 0x4B}},
