@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -440,6 +441,22 @@ int RunWithoutDisplay(const std::string& binary, const std::string& working_dir,
   int status = WaitChild(pid, 10000);
   if (status == -1) EndChild(pid);
   return status;
+}
+
+// --- Files
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WaitForFileOfSize(const std::string& path, size_t size, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 50) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) >= size && !ec) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 // --- Temporary directory

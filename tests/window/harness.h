@@ -105,6 +105,11 @@ class WindowSession {
 // wrote to stderr.
 int RunWithoutDisplay(const std::string& binary, const std::string& working_dir, std::string* stderr_text);
 
+// A file's bytes (none when it cannot be read).
+std::vector<uint8_t> FileBytes(const std::string& path);
+// The program writes in its own time: waits until the file holds at least size bytes.
+bool WaitForFileOfSize(const std::string& path, size_t size, int timeout_ms = 5000);
+
 // A fresh empty directory under /tmp, removed with its contents when the object goes.
 class TempDir {
  public:

@@ -2,31 +2,13 @@
 // result saved through the dialog.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness.h"
 
 namespace {
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WaitForFile(const std::string& path, int timeout_ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (!FileBytes(path).empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 TEST(UndoWindow, CtrlZUndoesAndCtrlYRedoes) {
   TempDir dir;
@@ -43,9 +25,10 @@ TEST(UndoWindow, CtrlZUndoesAndCtrlYRedoes) {
   s.Key("Return");
   s.Keys(" ");
   const std::string path = dir.path() + "/undone.k10";
-  ASSERT_TRUE(WaitForFile(path)) << "undone.k10 was not written; output: " << s.Output();
-  EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                   0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00}));
+  const std::vector<uint8_t> expected = {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00};
+  ASSERT_TRUE(WaitForFileOfSize(path, expected.size())) << "undone.k10 was not written; output: " << s.Output();
+  EXPECT_EQ(FileBytes(path), expected);
   ASSERT_TRUE(s.WaitForStill());
   EXPECT_EQ(s.Close(), 0) << s.Output();
 }
