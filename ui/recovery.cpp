@@ -32,19 +32,6 @@ Bytes stored = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // What the newest recovery copy holds, so that a second call for the same object adds none.
 Bytes kept;
 
-// The object as a .k10 file would hold it; false when the writer refused it.
-bool ObjectBytes(Bytes& out) {
-  char* data = nullptr;
-  size_t size = 0;
-  FILE* memory = open_memstream(&data, &size);
-  if (!memory) return false;
-  const bool written = WriteK10(memory);
-  std::fclose(memory);
-  out.assign(data, data + size);
-  std::free(data);
-  return written;
-}
-
 // $XDG_STATE_HOME/kob, or ~/.local/state/kob; empty when there is no home to go by.
 std::string StateFolder() {
   const char* state = std::getenv("XDG_STATE_HOME");
@@ -159,17 +146,16 @@ void ReportFailure(const std::string& folder, const char* reason) {
 }  // namespace
 
 void NoteObjectStored() {
-  ObjectBytes(stored);
+  stored = K10Bytes();
   kept.clear();
 }
 
 void KeepRecoveryCopy() {
-  Bytes bytes;
-  const bool written = ObjectBytes(bytes);
-  if (written && (bytes == stored || bytes == kept)) return;
+  const Bytes bytes = K10Bytes();
+  if (bytes == stored || bytes == kept) return;
   const std::string folder = StateFolder();
-  if (!written) {
-    ReportFailure(folder, "it cannot be written as a K10 file");
+  if (bytes.empty()) {
+    ReportFailure(folder, "its counts lie outside the K10 format");
     return;
   }
   if (folder.empty()) {
