@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,8 +44,7 @@ Bytes SaveThroughWriter(const std::string& path) {
   const bool written = WriteK10(file);
   std::fclose(file);
   if (!written) return {};
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  return ReadFileBytes(path);
 }
 
 class History : public EditorTest {

@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,16 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The object's bytes through the real writer.
 Bytes ObjectFileBytes(const fs::path& scratch) {
   const fs::path path = scratch / "object.k10";
@@ -43,7 +31,7 @@ Bytes ObjectFileBytes(const fs::path& scratch) {
   if (!file) return {};
   WriteK10(file);
   std::fclose(file);
-  return ReadBytes(path);
+  return ReadFileBytes(path);
 }
 
 std::string CopyName(std::time_t when, int number = 1) {
@@ -146,7 +134,7 @@ TEST_F(Recovery, OnlyAnObjectChangedSinceItWasStoredIsKept) {
     ASSERT_EQ(names.size(), 1u);
     const fs::path copy = folder_ / names[0];
     EXPECT_EQ(out_, "The unsaved object was kept in " + copy.string() + "\n");
-    EXPECT_EQ(ReadBytes(copy), ObjectFileBytes(root_));
+    EXPECT_EQ(ReadFileBytes(copy), ObjectFileBytes(root_));
     EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     // The copy is an object file like any other.
     const Bytes saved = ObjectFileBytes(root_);
@@ -206,12 +194,12 @@ TEST_F(Recovery, ACopyNeverReplacesAnother) {
   const Bytes old_copy = {'o', 'l', 'd'};
   std::vector<std::string> old_names;
   for (std::time_t t = now - 1; t <= now + 5; t++) old_names.push_back(CopyName(t));
-  for (const std::string& name : old_names) WriteBytes(folder_ / name, old_copy);
+  for (const std::string& name : old_names) WriteFileBytes(folder_ / name, old_copy);
   MoveDot(5);
   Keep();
   MoveDot(6);
   Keep();
-  for (const std::string& name : old_names) EXPECT_EQ(ReadBytes(folder_ / name), old_copy) << name;
+  for (const std::string& name : old_names) EXPECT_EQ(ReadFileBytes(folder_ / name), old_copy) << name;
   std::vector<std::string> made;
   for (const std::string& name : Names(folder_))
     if (std::find(old_names.begin(), old_names.end(), name) == old_names.end()) made.push_back(name);
@@ -219,7 +207,7 @@ TEST_F(Recovery, ACopyNeverReplacesAnother) {
   std::vector<int> heights;  // the dot's z, low byte first
   for (const std::string& name : made) {
     EXPECT_TRUE(name.ends_with("-2.k10") || name.ends_with("-3.k10")) << name;
-    heights.push_back(ReadBytes(folder_ / name).at(6));
+    heights.push_back(ReadFileBytes(folder_ / name).at(6));
   }
   std::sort(heights.begin(), heights.end());
   EXPECT_EQ(heights, (std::vector<int>{5, 6}));
@@ -238,8 +226,8 @@ TEST_F(Recovery, TheNewestTwentyCopiesAreKept) {
   old_copies.push_back("unsaved-20200101-000024-10.k10");
   const std::vector<std::string> others = {"notes.txt", "unsaved-draft.k10", "unsaved-20200101-000000.txt",
                                            "unsaved-20200101-000000-.k10"};
-  for (const std::string& name : old_copies) WriteBytes(folder_ / name, {1});
-  for (const std::string& name : others) WriteBytes(folder_ / name, {1});
+  for (const std::string& name : old_copies) WriteFileBytes(folder_ / name, {1});
+  for (const std::string& name : others) WriteFileBytes(folder_ / name, {1});
   MoveDot(5);
   Keep();
   ASSERT_EQ(err_, "");
@@ -253,9 +241,9 @@ TEST_F(Recovery, TheNewestTwentyCopiesAreKept) {
 
 // A copy that cannot be written is reported on standard error, and the call returns.
 TEST_F(Recovery, AFailureIsReportedAndTheCallReturns) {
-  WriteBytes(root_ / "a-file", {1});
+  WriteFileBytes(root_ / "a-file", {1});
   fs::create_directories(root_ / "taken");
-  WriteBytes(root_ / "taken" / "kob", {1});
+  WriteFileBytes(root_ / "taken" / "kob", {1});
   struct Case {
     const char* name;
     fs::path state_home;

@@ -1,6 +1,12 @@
 // A fresh directory under /tmp for tests on real files, removed with all it holds.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+// A file's bytes (none when it cannot be read), and a file made to hold the bytes given.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 class ScratchDir {
  public:
