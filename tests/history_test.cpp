@@ -107,6 +107,7 @@ TEST_F(History, EveryKindOfStepUndoesToTheStartAndRedoesToTheEnd) {
       {"a fifth dot", "", "c"},
       {"moved toward", "", "+++"},
       {"dot 0 erased, the rest moved down", "n", "e"},
+      {"the last dot erased, a polygon left naming its slot", "", "e"},
       {"scaled, leaving fractions", "", "Sy0.35\r"},
       {"a file loaded", "", "flhouse.k10\r "},
       {"a loaded polygon recoloured", "NN", "R3\r"},
