@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-typedef int32_t Fixedpoint;            // 16.16 fixed point
+#include "geometry/fixedl.h"
 
 constexpr int kMaxDots = 300;
 constexpr int kMaxPolygons = 400;

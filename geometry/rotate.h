@@ -1,6 +1,5 @@
 // Rotation and projection of the dots.
 #pragma once
-#include "core/state.h"
 #include "geometry/fixedl.h"
 
 void RotateDots();

@@ -1,6 +1,6 @@
 // The sine and cosine tables of half-degree angles.
 #pragma once
-#include "core/state.h"
+#include "geometry/fixedl.h"
 
 extern Fixedpoint sine[720];
 extern Fixedpoint cosine[720];
