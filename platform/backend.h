@@ -1,6 +1,13 @@
 // What a backend does for the machine: bring input in, show the picture, keep time.
 // The SDL backend drives a real window; the headless one runs scripted tests.
 #pragma once
+#include <stdexcept>
+
+// A wait that nothing can ever end: no key, frame or mouse step will come. Thrown instead of
+// hanging, so that a test fails at once.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class Backend {
  public:
@@ -22,6 +29,7 @@ class Backend {
   virtual void SetSpeaker(unsigned hz) = 0;
 };
 
-// The backend in use. Until one is installed, a headless backend with an empty script serves.
+// The backend in use. Until one is installed (and after InstallBackend(nullptr)) a backend
+// without input serves: no window, no waiting, and a wait for input throws ScriptExhausted.
 Backend& CurrentBackend();
 void InstallBackend(Backend* backend);

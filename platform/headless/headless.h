@@ -4,14 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
 #include <string>
 
 #include "platform/backend.h"
-
-struct ScriptExhausted : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 struct MouseStep {
   int dx, dy;      // motion counts added before the poll
