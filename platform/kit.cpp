@@ -323,23 +323,27 @@ void FormatAndDraw(int x, int y, unsigned page, int fg, const int* bg, const cha
 // The font is built into the program, so there is nothing to fetch from the adapter.
 void x_text_init() {}
 
+namespace {
+// The program draws by the kit's page offsets; the display shows the machine's.
+void SetPages(unsigned visible, unsigned hidden) {
+  VisiblePageOffs = visible;
+  HiddenPageOffs = hidden;
+  machine.visible_page_offs = visible;
+  machine.picture_changed = true;
+}
+}  // namespace
+
 void x_set_mode(int, int) {
   machine.mode = VideoMode::Graphics;
   ClearPages();
   LoadDefaultPalette();
-  VisiblePageOffs = HiddenPageOffs = kPage0Offs;
-  machine.picture_changed = true;
+  SetPages(kPage0Offs, kPage0Offs);
 }
 
-void x_set_doublebuffer(int) {
-  VisiblePageOffs = kPage0Offs;
-  HiddenPageOffs = kPage1Offs;
-  machine.picture_changed = true;
-}
+void x_set_doublebuffer(int) { SetPages(kPage0Offs, kPage1Offs); }
 
 void x_page_flip(int, int) {
-  std::swap(VisiblePageOffs, HiddenPageOffs);
-  machine.picture_changed = true;
+  SetPages(HiddenPageOffs, VisiblePageOffs);
   CurrentBackend().WaitForRetrace();
 }
 

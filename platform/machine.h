@@ -31,6 +31,7 @@ struct Machine {
   uint8_t video[kVideoSize];          // [guard][page 0][guard][page 1][guard]
   uint8_t palette[768];               // 256 x (r, g, b), 6-bit levels 0..63
   VideoMode mode;
+  unsigned visible_page_offs;         // the page the display shows (the kit's VisiblePageOffs)
 
   TextCell text[kTextRows][kTextCols];
   int cursor_x, cursor_y;

@@ -15,6 +15,8 @@ class KeyTranslator {
  public:
   // Takes one SDL event; what it means to the program comes back as bytes.
   KeyBytes Translate(const SDL_Event& event);
+  // Forgets the key in progress, as a translator just made; the backend calls it on opening.
+  void Reset() { drop_text_ = false; }
 
  private:
   KeyBytes TranslateKeyDown(const SDL_Keysym& key);

@@ -6,7 +6,6 @@
 
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screen_image.h"
-#include "platform/xlib.h"
 
 namespace {
 
@@ -93,6 +92,7 @@ bool SdlBackend::Open(std::string* error) {
   // on one scaled 320x240 texture (measured: 56 % of a core at 60 Hz against 37 % with one
   // thread). A GPU driver ignores this; a user's own setting wins.
   setenv("LP_NUM_THREADS", "1", 0);
+  keys_.Reset();
   if (!InitVideo(error)) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   window_ = SDL_CreateWindow("KOB", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
@@ -284,7 +284,7 @@ void SdlBackend::PresentIfDue() {
 }
 
 bool SdlBackend::UpdatePageTexture() {
-  const uint8_t* page = PageMemory(VisiblePageOffs);
+  const uint8_t* page = PageMemory(machine.visible_page_offs);
   int first = 0, last = kPageHeight - 1;
   const bool valid = page_texture_valid_ && std::memcmp(shown_palette_, machine.palette, sizeof shown_palette_) == 0;
   if (valid && !page) {
