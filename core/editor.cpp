@@ -28,7 +28,6 @@
 namespace {
 
 constexpr Fixedpoint kDepthStep = 100 * 65536;
-constexpr Fixedpoint kDefaultDepth = 1024 * 65536;
 constexpr int kNearestDepth = 700;
 constexpr int kFarthestDepth = 3000;
 
@@ -158,6 +157,8 @@ void RunEditor() {
 }
 
 void StartUp() {
+  ResetEditorState();
+  ClearHistory();  // the undo steps live above the state module, which cannot reach them
   CreateLookupTables();
   SetupLightSource();
   x_text_init();

@@ -1,24 +1,47 @@
 #include "core/state.h"
 
+#include <cstring>
+
 DotTYPE DotObject[kMaxDots];
 PolygonTYPE Polygon[kMaxPolygons];
 int PolygonOrderList[kMaxPolygons];
 
-int NumOfDots = 0, CurrentDot = 0, NumOfPolygons = 0, CurrentPolygon = 0;
-int DotXAngle = 0, DotYAngle = 0, DotZAngle = 0;
-int XRotation = 0, YRotation = 0, ZRotation = 0;
-Fixedpoint Depth = 1024 * 65536;
-int ViewMode = 2;
+int NumOfDots, CurrentDot, NumOfPolygons, CurrentPolygon;
+int DotXAngle, DotYAngle, DotZAngle;
+int XRotation, YRotation, ZRotation;
+Fixedpoint Depth;
+int ViewMode;
 const int DotWindowTop = 1, DotWindowBottom = 238, DotWindowLeft = 1, DotWindowRight = 318;
 
-int InfoPanelOn = 1, DotsVisible = 0, NumbersVisible = 0, PolygonHighlighting = 0;
-int CoarseMode = 0, UseMouse = 1;
+int InfoPanelOn, DotsVisible, NumbersVisible, PolygonHighlighting, CoarseMode, UseMouse;
 
-int CalculationNeeded = 1;
-LightSourceTYPE LightSource = {0, 0, 0};
-Fixedpoint dotproduct = 0;
-MouseEraseTYPE MouseErase = {0, 0, 0, 0};
-int time_to_quit = 0;
+int CalculationNeeded;
+LightSourceTYPE LightSource;
+Fixedpoint dotproduct;
+MouseEraseTYPE MouseErase;
+int mx, my;
+int time_to_quit;
+
+// The one place the start values are written; start-up begins with it.
+void ResetEditorState() {
+  std::memset(DotObject, 0, sizeof DotObject);
+  std::memset(Polygon, 0, sizeof Polygon);
+  std::memset(PolygonOrderList, 0, sizeof PolygonOrderList);
+  NumOfDots = CurrentDot = NumOfPolygons = CurrentPolygon = 0;
+  ResetAngles();
+  Depth = kDefaultDepth;
+  ViewMode = 2;
+  InfoPanelOn = 1;
+  DotsVisible = NumbersVisible = PolygonHighlighting = 0;
+  CoarseMode = 0;
+  UseMouse = 1;
+  CalculationNeeded = 1;
+  LightSource = {0, 0, 0};
+  dotproduct = 0;
+  MouseErase = {0, 0, 0, 0};
+  mx = my = 0;
+  time_to_quit = 0;
+}
 
 void ResetAngles() {
   DotXAngle = 0;

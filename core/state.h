@@ -1,5 +1,5 @@
 // The whole state of the editor: the object, the view, the options and the pipeline's
-// working values, as plain globals with their start values.
+// working values, as plain globals; ResetEditorState gives them their start values.
 #pragma once
 #include <cstdint>
 
@@ -52,6 +52,7 @@ extern int NumOfDots, CurrentDot, NumOfPolygons, CurrentPolygon;
 extern int DotXAngle, DotYAngle, DotZAngle;
 extern int XRotation, YRotation, ZRotation;
 extern Fixedpoint Depth;
+constexpr Fixedpoint kDefaultDepth = 1024 * 65536;   // Depth at start and after the '.' key
 extern int ViewMode;
 extern const int DotWindowTop, DotWindowBottom, DotWindowLeft, DotWindowRight;
 
@@ -61,7 +62,10 @@ extern int CalculationNeeded;
 extern LightSourceTYPE LightSource;
 extern Fixedpoint dotproduct;
 extern MouseEraseTYPE MouseErase;
+extern int mx, my;                     // the picking cursor, kept from one pick to the next
 extern int time_to_quit;
 
+// Every global back to its start value: the state the program is loaded with.
+void ResetEditorState();
 void NewObject();
 void ResetAngles();

@@ -8,9 +8,6 @@ namespace {
 
 constexpr int LMBUTTON = 1;
 
-// Where the cursor stands; kept from one pick and one dialog to the next.
-int mx = 0, my = 0;
-
 int Clamped(long long value, int low, int high) {
   return value <= low ? low : value >= high ? high : static_cast<int>(value);
 }

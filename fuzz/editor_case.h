@@ -11,7 +11,6 @@
 #include "core/state.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "tests/editor_reset.h"
 #include "tests/invariants.h"
 
 namespace editorcase {
@@ -46,7 +45,6 @@ inline Script Decode(const uint8_t* data, size_t size) {
 // The program's start-up up to its first editor frame, with the intro left out.
 inline void StartWithoutIntro() {
   ResetMachine();
-  ResetEditorState();
   StartUp();
   NewObject();
   ViewMode = 2;

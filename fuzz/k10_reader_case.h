@@ -120,6 +120,7 @@ inline std::string ViewDifference(const Snapshot& s) {
 // The object in memory before each read: fractions, a selection and stale slots, so that
 // any change made by a refused read shows.
 inline void MakeObjectBeforeRead() {
+  ResetEditorState();
   NewObject();
   ViewMode = 2;
   DotXAngle = 40, DotYAngle = 300, XRotation = 1;

@@ -25,8 +25,6 @@ class MousePickTest : public EditorTest {
       for (int x = 0; x < kPageWidth; x++) page[y * kPageWidth + x] = Pattern(x, y);
     // As the creation dialog primes it.
     MouseErase = {0, 0, 0, Pattern(0, 0)};
-    // The cursor keeps its place from earlier picks: bring it to the corner first.
-    backend.PushMouse(-1000, -1000, 0);
   }
 
   static uint8_t Pattern(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 200 + 20); }

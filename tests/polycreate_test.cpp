@@ -210,7 +210,6 @@ TEST_F(PolyCreateTest, ClickedDotsMakeTheTriangle) {
   FillBothPages(7);
   const int order[3] = {2, 0, 1};
   backend.PushKeys("y3\r");
-  backend.PushMouse(-1000, -1000, 0);  // the cursor to the corner, wherever the last pick left it
   int x = 0, y = 0;
   for (int dot : order) {
     backend.PushMouse(DotObject[dot].sx - x, DotObject[dot].sy - y, 1);

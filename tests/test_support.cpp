@@ -22,7 +22,6 @@ bool LoadSampleObject(const std::string& name) {
 void EditorTest::SetUp() {
   InstallBackend(&backend);
   ResetMachine();
-  ResetEditorState();
   StartUp();
   NewObject();  // as after the intro
   ViewMode = 2;

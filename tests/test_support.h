@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "tests/editor_reset.h"
+#include "core/state.h"
 
 // Reads one of the sample objects of objects/ into the object arrays, as loading does; false
 // when the file is missing or refused.
