@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "fuzz/editor_case.h"
-#include "fuzz/workdir.h"
+#include "tests/scratch_dir.h"
 
 static PrivateWorkDir* work_dir;
 

@@ -9,7 +9,7 @@
 
 #include "fuzz/editor_case.h"
 #include "fuzz/k10_reader_case.h"
-#include "fuzz/workdir.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 

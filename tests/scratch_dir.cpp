@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
@@ -21,7 +23,8 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 ScratchDir::ScratchDir(const char* prefix) {
-  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
   if (mkdtemp(pattern.data())) path_ = pattern;
 }
 
@@ -41,4 +44,14 @@ CurrentScratchDir::CurrentScratchDir(const char* prefix) : ScratchDir(prefix) {
 
 CurrentScratchDir::~CurrentScratchDir() {
   if (entered_ && chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_cwd_;
+}
+
+PrivateWorkDir::PrivateWorkDir() : CurrentScratchDir("kob-work") {
+  if (!entered()) throw std::runtime_error("cannot make and enter a private directory");
+}
+
+void PrivateWorkDir::Empty() const {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(path(), ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
 }

@@ -1,4 +1,4 @@
-// A fresh directory under /tmp for tests on real files, removed with all it holds.
+// A fresh directory under $TMPDIR (else /tmp) for tests on real files, removed with all it holds.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 class ScratchDir {
  public:
-  // Makes /tmp/<prefix>-XXXXXX; path() is empty when that failed.
+  // Makes <tmp>/<prefix>-XXXXXX; path() is empty when that failed.
   explicit ScratchDir(const char* prefix);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
@@ -35,4 +35,13 @@ class CurrentScratchDir : public ScratchDir {
  private:
   std::string old_cwd_;
   bool entered_ = false;
+};
+
+// The current directory of runs whose dialogs save and load files (the fuzz targets, the soak
+// test): throws when it cannot be made or entered, and is emptied between runs.
+class PrivateWorkDir : public CurrentScratchDir {
+ public:
+  PrivateWorkDir();
+  // Removes every file the run left, so that each run starts from the same directory.
+  void Empty() const;
 };

@@ -12,11 +12,11 @@
 #include "core/editor.h"
 #include "core/state.h"
 #include "fuzz/editor_case.h"
-#include "fuzz/workdir.h"
 #include "geometry/fixedl.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "tests/invariants.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
