@@ -12,13 +12,14 @@
 #include "platform/hostnames.h"
 #include "platform/openfile.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 #include "render/infopanel.h"
 #include "render/polyview.h"
 #include "ui/k10file.h"
 
 namespace {
 
-constexpr int kTextColour = 11;
+constexpr int kTextColour = kDotColour;
 constexpr int kCentreX = 160;
 
 // Credit lines: the first at most 16 characters, the second at most 30.

@@ -1,4 +1,5 @@
 #include "core/state.h"
+#include "render/colours.h"
 
 #include <cstring>
 
@@ -61,7 +62,7 @@ void NewObject() {
   DotObject[0].ox = 0;
   DotObject[0].oy = 0;
   DotObject[0].oz = 0;
-  DotObject[0].color = 4;
+  DotObject[0].color = kCurrentDotColour;
   Polygon[0].Highlighted = 1;
   ViewMode = 0;
 }

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "geometry/fixedl.h"
 #include "platform/speaker.h"
+#include "render/colours.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ void MoveInward(Fixedpoint& coordinate) {
 }
 
 void MakeCurrent(int dot) {
-  DotObject[CurrentDot].color = 11;
+  DotObject[CurrentDot].color = kDotColour;
   CurrentDot = dot;
-  DotObject[CurrentDot].color = 4;
+  DotObject[CurrentDot].color = kCurrentDotColour;
 }
 
 // Only the position and colour move down; the screen fields and their history stay with
@@ -71,14 +72,14 @@ void CreateNewDot() {
     nosound();
     return;
   }
-  DotObject[CurrentDot].color = 11;
+  DotObject[CurrentDot].color = kDotColour;
   const int tempdot = CurrentDot;
   CurrentDot = NumOfDots;
   NumOfDots++;
   DotObject[CurrentDot].ox = DotObject[tempdot].ox;
   DotObject[CurrentDot].oy = DotObject[tempdot].oy;
   DotObject[CurrentDot].oz = DotObject[tempdot].oz;
-  DotObject[CurrentDot].color = 4;
+  DotObject[CurrentDot].color = kCurrentDotColour;
 }
 
 void EraseCurrentDot() {
@@ -89,12 +90,12 @@ void EraseCurrentDot() {
     CloseUpFrom(CurrentDot);
     NumOfDots--;
     CurrentDot--;
-    DotObject[CurrentDot].color = 4;
+    DotObject[CurrentDot].color = kCurrentDotColour;
   } else if (CurrentDot == 0 && NumOfDots > 1) {
     CloseUpFrom(0);
     NumOfDots--;
     CurrentDot = NumOfDots - 1;
-    DotObject[CurrentDot].color = 4;
+    DotObject[CurrentDot].color = kCurrentDotColour;
   } else if (NumOfDots == 1 && CurrentDot == 0) {
     DotObject[0].ox = 0;
     DotObject[0].oy = 0;

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "platform/mouse.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void StepCursor(int xrel, int yrel) {
   my = Clamped(static_cast<long long>(my) + yrel, 0, 239);
   x_put_pix(MouseErase.x1, MouseErase.y1, VisiblePageOffs, MouseErase.color1);
   MouseErase.color = x_get_pix(mx, my, VisiblePageOffs);
-  x_put_pix(mx, my, VisiblePageOffs, 10);
+  x_put_pix(mx, my, VisiblePageOffs, kCurrentOutlineColour);
   MouseErase.x1 = mx;
   MouseErase.y1 = my;
   MouseErase.color1 = MouseErase.color;

@@ -5,18 +5,19 @@
 #include "edit/polyrevise.h"
 #include "platform/conio.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 
 namespace {
 
-void ClearPromptLine() { x_rect_fill(1, 231, 320, 239, VisiblePageOffs, 0); }
+void ClearPromptLine() { x_rect_fill(1, 231, 320, 239, VisiblePageOffs, kBackgroundColour); }
 
-void Prompt(const char* text) { x_bgprintf(2, 231, VisiblePageOffs, 15, 0, "%s", text); }
+void Prompt(const char* text) { x_bgprintf(2, 231, VisiblePageOffs, kFrameColour, kBackgroundColour, "%s", text); }
 
 // Rows 35..239 of both pages: the dot view never clears a page, so nothing of the dialog
 // may stay behind on either.
 void ClearDialogRows() {
-  x_rect_fill(0, 35, 320, 240, HiddenPageOffs, 0);
-  x_rect_fill(0, 35, 320, 240, VisiblePageOffs, 0);
+  x_rect_fill(0, 35, 320, 240, HiddenPageOffs, kBackgroundColour);
+  x_rect_fill(0, 35, 320, 240, VisiblePageOffs, kBackgroundColour);
 }
 
 // Asks until the count fits the vertex list. A count below 0 (typed past 32767, where the
@@ -36,7 +37,7 @@ int AskVertexCount() {
 int AskTypedVertex(int i) {
   for (;;) {
     ClearPromptLine();
-    x_bgprintf(2, 231, VisiblePageOffs, 15, 0, "Vertex #%3i : ", i);
+    x_bgprintf(2, 231, VisiblePageOffs, kFrameColour, kBackgroundColour, "Vertex #%3i : ", i);
     const int vert = InputNumber(134, 231);
     if (vert >= 0 && vert < NumOfDots) return vert;
   }
@@ -45,7 +46,7 @@ int AskTypedVertex(int i) {
 }  // namespace
 
 void CreateNewPolygon() {
-  x_line(0, 230, 319, 230, 15, VisiblePageOffs);
+  x_line(0, 230, 319, 230, kFrameColour, VisiblePageOffs);
   ClearPromptLine();
 
   if (NumOfPolygons >= kMaxPolygons) {
@@ -81,7 +82,7 @@ void CreateNewPolygon() {
     int vert;
     if (by_mouse) {
       ClearPromptLine();
-      x_bgprintf(2, 231, VisiblePageOffs, 15, 0, "Click on vertex #%3i : ", i);
+      x_bgprintf(2, 231, VisiblePageOffs, kFrameColour, kBackgroundColour, "Click on vertex #%3i : ", i);
       vert = GetAVertex();
     } else {
       vert = AskTypedVertex(i);

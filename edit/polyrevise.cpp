@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "platform/conio.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr int kEnter = 13;
 // One column of the chooser: five ramps, each a label and sixteen one-pixel swatch lines.
 void DrawChooserColumn(int first_ramp, int label_x, int swatch_x) {
   for (int y = 1; y <= 5; y++)
-    x_printf(label_x, 79 + 10 * y, VisiblePageOffs, 15, "%2i=", y + first_ramp - 1);
+    x_printf(label_x, 79 + 10 * y, VisiblePageOffs, kFrameColour, "%2i=", y + first_ramp - 1);
   for (int y = 1; y <= 5; y++)
     for (int x = 0; x <= 15; x++)
       x_line(swatch_x + x, 79 + 10 * y, swatch_x + x, 87 + 10 * y,
@@ -24,14 +25,14 @@ void DrawChooserColumn(int first_ramp, int label_x, int swatch_x) {
 }  // namespace
 
 void RevisePolygon() {
-  x_rect_fill(99, 89, 238, 138, VisiblePageOffs, 0);
+  x_rect_fill(99, 89, 238, 138, VisiblePageOffs, kBackgroundColour);
   DrawChooserColumn(1, 91, 116);
   DrawChooserColumn(6, 139, 163);
   DrawChooserColumn(11, 187, 211);
 
   int tempcolor;
   do {
-    x_bgprintf(72, 231, VisiblePageOffs, 15, 0, "Enter new color: ");
+    x_bgprintf(72, 231, VisiblePageOffs, kFrameColour, kBackgroundColour, "Enter new color: ");
     tempcolor = InputNumber(216, 231);
   } while (tempcolor < 1 || tempcolor > 15);
   Polygon[CurrentPolygon].color = tempcolor;
@@ -90,8 +91,8 @@ int InputNumber(int screen_x, int screen_y) {
     } else if (temp_key == kBackspace) {
       temp_number = temp_number >= 10 ? static_cast<int16_t>(temp_number / 10) : 0;
     }
-    x_bgprintf(screen_x, screen_y, VisiblePageOffs, 15, 0, "   ");
-    x_bgprintf(screen_x, screen_y, VisiblePageOffs, 15, 0, "%3i", temp_number);
+    x_bgprintf(screen_x, screen_y, VisiblePageOffs, kFrameColour, kBackgroundColour, "   ");
+    x_bgprintf(screen_x, screen_y, VisiblePageOffs, kFrameColour, kBackgroundColour, "%3i", temp_number);
     if (temp_key == kEnter) return temp_number;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void DrawDots() {
   // (two frames back) is blackened, including slots whose dot has since been erased.
   for (int i = 0; i < kMaxDots; i++) {
     const DotTYPE& dot = DotObject[i];
-    if (InDotWindow(dot.ex2, dot.ey2)) x_put_pix(dot.ex2, dot.ey2, HiddenPageOffs, 0);
+    if (InDotWindow(dot.ex2, dot.ey2)) x_put_pix(dot.ex2, dot.ey2, HiddenPageOffs, kBackgroundColour);
   }
   for (int i = 0; i < NumOfDots; i++) {
     const DotTYPE& dot = DotObject[i];

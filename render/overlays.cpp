@@ -2,10 +2,10 @@
 
 #include "core/state.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 
 namespace {
 
-constexpr int kNumberColour = 14;
 
 }  // namespace
 

@@ -2,11 +2,11 @@
 
 #include "core/state.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 #include "render/overlays.h"
 
 namespace {
 
-constexpr int kHighlightColour = 5;
 constexpr int kPanelRows = 35;
 
 // Colour numbers from files can lie outside the 256 entries of the palette: keep the low byte.
@@ -39,7 +39,7 @@ void FillPolygon(const PolygonTYPE& polygon, int colour) {
 
 void DrawPolygons() {
   // With the panel off nothing else repaints its band, so clear it here too.
-  x_rect_fill(0, InfoPanelOn == 1 ? kPanelRows : 0, 320, 240, HiddenPageOffs, 0);
+  x_rect_fill(0, InfoPanelOn == 1 ? kPanelRows : 0, 320, 240, HiddenPageOffs, kBackgroundColour);
 
   for (int k = 0; k < NumOfPolygons; k++) {
     const int p = PolygonOrderList[k];

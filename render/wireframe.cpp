@@ -2,12 +2,11 @@
 
 #include "core/state.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 #include "render/overlays.h"
 
 namespace {
 
-constexpr int kEdgeColour = 15;
-constexpr int kCurrentColour = 10;
 
 // The closed outline: one line per edge, the last back to vertex 0. One vertex gives its
 // pixel, two the same segment twice. An edge to an index outside the dot slots is left out.
@@ -27,11 +26,11 @@ void DrawOutline(const PolygonTYPE& polygon, int colour) {
 }  // namespace
 
 void DrawWireframes() {
-  x_rect_fill(0, 0, 320, 240, HiddenPageOffs, 0);
+  x_rect_fill(0, 0, 320, 240, HiddenPageOffs, kBackgroundColour);
 
-  for (int i = 0; i < NumOfPolygons; i++) DrawOutline(Polygon[i], kEdgeColour);
+  for (int i = 0; i < NumOfPolygons; i++) DrawOutline(Polygon[i], kFrameColour);
   if (NumOfPolygons >= 1 && CurrentPolygon >= 0 && CurrentPolygon < kMaxPolygons)
-    DrawOutline(Polygon[CurrentPolygon], PolygonHighlighting == 1 ? kCurrentColour : kEdgeColour);
+    DrawOutline(Polygon[CurrentPolygon], PolygonHighlighting == 1 ? kCurrentOutlineColour : kFrameColour);
 
   DrawDotOverlays();
 }

@@ -14,6 +14,7 @@
 #include "platform/openfile.h"
 #include "platform/savefile.h"
 #include "platform/xlib.h"
+#include "render/colours.h"
 #include "render/palette.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
@@ -119,7 +120,7 @@ void LoadObject() {
     InstallK10Object(staged);
     CurrentDot = 0;
     CurrentPolygon = 0;
-    DotObject[0].color = 4;
+    DotObject[0].color = kCurrentDotColour;
     NoteObjectStored();
     cprintf("\n\nObject loaded.\n");
     if (staged.left_out > 0) cprintf("%s\n", LeftOutSentence(staged.left_out).c_str());

@@ -1,6 +1,7 @@
 #include "ui/k10file.h"
 
 #include "geometry/fixedl.h"
+#include "render/colours.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void InstallK10Object(const K10Object& staged) {
     DotObject[i].ox = FromInt(staged.dots[i].x);
     DotObject[i].oy = FromInt(staged.dots[i].y);
     DotObject[i].oz = FromInt(staged.dots[i].z);
-    DotObject[i].color = 11;
+    DotObject[i].color = kDotColour;
   }
   NumOfPolygons = static_cast<int>(staged.faces.size());
   for (int i = 0; i < NumOfPolygons; i++) {
