@@ -4,6 +4,8 @@
 #              fuzz target for FUZZ_SECONDS
 # make fuzz  - the fuzz targets side by side until Ctrl-C
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb
+# make format - clang-format every source file in place (.clang-format)
+# make lint   - the format check and clang-tidy (.clang-tidy) over the sources; not part of make test
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -14,7 +16,8 @@ JOBS  ?= $(shell nproc)
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program install clean
+.PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program install clean \
+        format lint
 
 deps:
 	@scripts/install-deps.sh
@@ -53,6 +56,16 @@ bench: build
 
 bench-program: build
 	bench/whole_program.sh $(BUILD)
+
+# Every C++ source and header of the tree that git knows (the generated fonts are not).
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	clang-format -i $(SOURCES)
+
+lint: configure
+	clang-format --dry-run --Werror $(SOURCES)
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|geometry|render|edit|ui|platform|tests|fuzz|bench|tools)/'
 
 install: build
 	cmake --install $(BUILD)
