@@ -72,6 +72,8 @@ bool MayChangeObject(int keypress) {
 }
 
 void Command(int keypress) {
+  // The key table stays a table, one key a line.
+  // clang-format off
   switch (keypress) {
     case '?': ShowHelpScreen(); SetupPalette(); break;
     case '8': MoveDotUp(); CalculationNeeded = 1; break;
@@ -108,6 +110,7 @@ void Command(int keypress) {
     case 'S': ScaleObject(); CalculationNeeded = 1; break;
     default: break;
   }
+  // clang-format on
 }
 
 // A key byte without a command (0 of a two-byte key among them) does nothing. Every command

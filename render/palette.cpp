@@ -4,6 +4,7 @@
 
 // 16 groups of 16 colours as red, green, blue levels 0..63. Group 0 holds the basic interface
 // colours; groups 1 to 15 are shading ramps from the brightest shade to the darkest.
+// clang-format off
 const unsigned char kob10palette[768] = {
     // group 0 (0-15)
     0, 0, 0,  0, 0, 63,  0, 63, 0,  0, 42, 42,  63, 0, 0,  63, 0, 63,  42, 21, 0,  42, 42, 42,
@@ -54,5 +55,6 @@ const unsigned char kob10palette[768] = {
     63, 63, 63,  62, 62, 62,  61, 61, 61,  60, 60, 60,  59, 59, 59,  58, 58, 58,  57, 57, 57,  57, 57, 57,
     56, 56, 56,  55, 55, 55,  54, 54, 54,  53, 53, 53,  52, 52, 52,  51, 51, 51,  50, 50, 50,  50, 50, 50,
 };
+// clang-format on
 
 void SetupPalette() { x_put_pal_raw(kob10palette, 256, 0); }
