@@ -17,26 +17,20 @@
 #include <utility>
 
 #include "platform/conio.h"
+#include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "platform/utf8.h"
 
 namespace {
 
-// Code page 437 from 0x80 up, as Unicode: the text screen's font is indexed by these bytes.
-constexpr char16_t kCp437High[129] =
-    u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»"
-    u"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-    u"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
-
+// The text screen's byte for a terminal cell's character: blank for an empty cell, '?' for
+// a character the code page lacks.
 uint8_t ToCp437(uint32_t ch) {
-  if (ch >= 0x20 && ch < 0x7F) return static_cast<uint8_t>(ch);
   if (ch == 0 || ch == 0xFFFFFFFFu) return ' ';
-  for (int i = 0; i < 128; i++)
-    if (kCp437High[i] == ch) return static_cast<uint8_t>(0x80 + i);
-  return '?';
+  const int byte = Cp437FromUnicode(ch);
+  return byte >= 0 ? static_cast<uint8_t>(byte) : '?';
 }
-
-uint32_t FromCp437(uint8_t byte) { return byte < 0x80 ? byte : kCp437High[byte - 0x80]; }
 
 // The 16 text-mode colours as RGB, in attribute order.
 constexpr uint8_t kCgaRgb[16][3] = {
@@ -135,20 +129,7 @@ void CarryOverTextScreen(Session& s) {
     bytes += "\x1b[" + std::to_string(row + 1) + ";1H";
     for (int col = 0; col < end; col++) {
       const uint8_t ch = machine.text[row][col].ch;
-      const uint32_t u = ch < 0x20 || ch == 0x7F ? ' ' : FromCp437(ch);
-      char utf8[4];
-      int n = 0;
-      if (u < 0x80) {
-        utf8[n++] = static_cast<char>(u);
-      } else if (u < 0x800) {
-        utf8[n++] = static_cast<char>(0xC0 | (u >> 6));
-        utf8[n++] = static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        utf8[n++] = static_cast<char>(0xE0 | (u >> 12));
-        utf8[n++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | (u & 0x3F));
-      }
-      bytes.append(utf8, n);
+      AppendUtf8(bytes, ch < 0x20 || ch == 0x7F ? ' ' : UnicodeFromCp437(ch));
     }
   }
   const int row = machine.cursor_y < 0 ? 0 : machine.cursor_y >= kTextRows ? kTextRows - 1 : machine.cursor_y;
@@ -233,7 +214,7 @@ void SendKeyByte(Session& s, int byte) {
         s.typed_known = false;
       break;
   }
-  vterm_keyboard_unichar(s.vt, FromCp437(static_cast<uint8_t>(byte)), VTERM_MOD_NONE);
+  vterm_keyboard_unichar(s.vt, UnicodeFromCp437(static_cast<uint8_t>(byte)), VTERM_MOD_NONE);
 }
 
 bool TakeKeys(Session& s) {

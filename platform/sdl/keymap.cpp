@@ -1,26 +1,11 @@
 #include "platform/sdl/keymap.h"
 
-namespace {
+#include <string_view>
 
-// Code page 437, bytes 0x80..0xFF, as Unicode.
-constexpr uint16_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+
+namespace {
 
 // PC scan codes of the letter keys A..Z, by position (SDL scancodes are positions too).
 constexpr uint8_t kLetterScan[26] = {
@@ -70,30 +55,7 @@ const CursorKey* GreyCursorKey(SDL_Scancode s) {
   }
 }
 
-// Decodes one UTF-8 sequence at s, advancing s; malformed bytes decode as U+FFFD.
-uint32_t NextCodePoint(const char*& s) {
-  const auto b0 = static_cast<uint8_t>(*s++);
-  if (b0 < 0x80) return b0;
-  int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  uint32_t cp = b0 & (0x3F >> extra);
-  for (int i = 0; i < extra; i++) {
-    const auto b = static_cast<uint8_t>(*s);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (b & 0x3F);
-    s++;
-  }
-  return cp;
-}
-
 }  // namespace
-
-int Cp437FromUnicode(uint32_t cp) {
-  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
-  for (int i = 0; i < 128; i++)
-    if (kCp437High[i] == cp) return 0x80 + i;
-  return -1;
-}
 
 KeyBytes KeyTranslator::Translate(const SDL_Event& event) {
   if (event.type == SDL_KEYDOWN) return TranslateKeyDown(event.key.keysym);
@@ -207,9 +169,10 @@ KeyBytes KeyTranslator::TranslateText(const char* utf8) {
     drop_text_ = false;
     return out;
   }
-  const char* p = utf8;
-  while (*p && out.count < static_cast<int>(sizeof out.bytes)) {
-    const int b = Cp437FromUnicode(NextCodePoint(p));
+  const std::string_view text = utf8;
+  size_t pos = 0;
+  while (pos < text.size() && out.count < static_cast<int>(sizeof out.bytes)) {
+    const int b = Cp437FromUnicode(NextUtf8(text, pos));
     if (b >= 0) out.bytes[out.count++] = static_cast<uint8_t>(b);
   }
   return out;

@@ -26,6 +26,3 @@ class KeyTranslator {
   // event SDL sends after it for the same press must be dropped.
   bool drop_text_ = false;
 };
-
-// The code page 437 byte of a Unicode character, or -1 when the code page has none.
-int Cp437FromUnicode(uint32_t code_point);
