@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/conio.h"
+#include "platform/hostnames.h"
 #include "platform/machine.h"
 
 namespace {
@@ -23,7 +24,8 @@ constexpr int kMaxShownName = kTextCols - 1;     // a longer name could not be t
 constexpr int kLinesPerPage = kTextRows - 1;     // the last row holds the prompt
 
 struct ObjectFile {
-  std::string name;
+  std::string name;    // as the host holds it
+  std::string shown;   // as the text screen shows it
   uint64_t size;
 };
 
@@ -39,10 +41,11 @@ bool ReadObjectFiles(std::vector<ObjectFile>& files) {
     const dirent* entry = readdir(dir);
     if (!entry) break;
     const std::string name = entry->d_name;
-    if (name[0] == '.' || !HasObjectExtension(name)) continue;   // hidden, as *.k10 hides them
+    // Hidden names stay hidden, as *.k10 hides them; so do the save's temporary files.
+    if (name[0] == '.' || !HasObjectExtension(name)) continue;
     struct stat st;
     if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    files.push_back({name, static_cast<uint64_t>(st.st_size)});
+    files.push_back({name, ShownFileName(name), static_cast<uint64_t>(st.st_size)});
   }
   const bool read_all = errno == 0;
   closedir(dir);
@@ -86,7 +89,7 @@ int ListObjectFiles() {
   // Start counting from where the cursor stands, so nothing printed before scrolls away unread.
   Pager pager{std::clamp(machine.cursor_y, 0, kLinesPerPage - 1)};
   char cwd[PATH_MAX];
-  cprintf(" Directory of %s", getcwd(cwd, sizeof cwd) ? cwd : ".");
+  cprintf(" Directory of %s", ShownFileName(getcwd(cwd, sizeof cwd) ? cwd : ".").c_str());
   pager.EndLine();
   pager.EndLine();
   if (files.empty()) {
@@ -98,7 +101,7 @@ int ListObjectFiles() {
   int column = 0;
   uint64_t total = 0;
   for (const ObjectFile& f : files) {
-    const std::string shown = f.name.substr(0, kMaxShownName);
+    const std::string shown = f.shown.substr(0, kMaxShownName);
     const int cells = static_cast<int>(shown.size()) / kColumnWidth + 1;
     if (column > 0 && (column + cells) * kColumnWidth > kTextCols) {
       pager.EndLine();
