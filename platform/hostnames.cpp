@@ -18,7 +18,7 @@ std::string Utf8FromCp437(std::string_view cp437) {
 }
 
 // Lower case for the letters that code page 437 holds in both cases: ASCII, the accented
-// Latin letters and the Greek ones (in Unicode both run 0x20 below their small letters).
+// Latin letters and the Greek ones, whose capitals stand 0x20 below them in Unicode.
 char32_t FoldCase(char32_t c) {
   const bool capital = (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
                        (c >= 0x391 && c <= 0x3A9 && c != 0x3A2);
