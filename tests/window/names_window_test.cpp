@@ -61,9 +61,10 @@ TEST(NamesWindow, ListedNamesLookAsTheyAreTyped) {
         << "the typed name did not appear on the prompt's row";
     ASSERT_TRUE(s.WaitForStill());
     EXPECT_TRUE(SameCells(s, kNamesRow, c.column, kPromptRow, kPromptColumns, c.length));
-    // Nothing after the name on either row: one character a cell, no control byte shown.
+    // Nothing after the name on either row (past the blinking cursor on the prompt's): one
+    // character a cell, no control byte shown.
     EXPECT_FALSE(CellsHoldText(s, kNamesRow, c.column + c.length, 1));
-    EXPECT_FALSE(CellsHoldText(s, kPromptRow, kPromptColumns + c.length, 1));
+    EXPECT_FALSE(CellsHoldText(s, kPromptRow, kPromptColumns + c.length + 1, 1));
     s.Key("Return");
     s.Keys(" ");
     ASSERT_TRUE(s.WaitForStill());
