@@ -16,6 +16,7 @@
 #include "platform/conio.h"
 #include "platform/hostnames.h"
 #include "platform/machine.h"
+#include "platform/savefile.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ bool ReadObjectFiles(std::vector<ObjectFile>& files) {
     const dirent* entry = readdir(dir);
     if (!entry) break;
     const std::string name = entry->d_name;
-    // Hidden names stay hidden, as *.k10 hides them; so do the save's temporary files.
-    if (name[0] == '.' || !HasObjectExtension(name)) continue;
+    // Hidden names stay hidden, as *.k10 hides them; a save's temporary file never shows.
+    if (name[0] == '.' || IsSaveTemporaryName(name) || !HasObjectExtension(name)) continue;
     struct stat st;
     if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     files.push_back({name, ShownFileName(name), static_cast<uint64_t>(st.st_size)});

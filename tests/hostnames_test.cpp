@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/intro.h"
 #include "core/state.h"
 #include "platform/conio.h"
 #include "platform/hostnames.h"
@@ -19,6 +20,7 @@
 #include "platform/xlib.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
+#include "ui/filemenu.h"
 #include "ui/k10file.h"
 
 namespace {
@@ -44,6 +46,16 @@ class HostNames : public EditorTest {
     const char* refused = ReadK10(file);
     std::fclose(file);
     return refused ? -1 : NumOfDots;
+  }
+  bool ScreenHasRow(const std::string& text) {
+    for (int r = 0; r < kTextRows; r++)
+      if (TextRow(r) == text) return true;
+    return false;
+  }
+  std::string Screen() {
+    std::string all;
+    for (int r = 0; r < kTextRows; r++) all += TextRow(r) + "\n";
+    return all;
   }
   static std::vector<std::string> FilesHere() {
     std::vector<std::string> names;
@@ -107,18 +119,45 @@ TEST_F(HostNames, TwoMatchesAreAmbiguousAndAnExactNameWins) {
   EXPECT_TRUE(ambiguous);
 }
 
-// Saving replaces the file the typed name stands for instead of making a second one.
-TEST_F(HostNames, SavingToACaseDifferentNameReplacesThatFile) {
-  WriteObject("Kob.K10", 1);
-  const std::string host = HostFileName("KOB.K10");
-  ASSERT_EQ(host, "Kob.K10");
+// The dialogs and the intro through the names they are given.
+TEST_F(HostNames, DialogsAndTheIntroFindNamesAsDosWould) {
+  WriteObject("Kob.K10", 2);
+
+  // Loading a name in another case opens the file.
+  backend.PushKeys("KOB.k10\r ");
+  LoadObject();
+  EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
+  EXPECT_EQ(NumOfDots, 2);
+
+  // The intro's kob.k10 is found the same way.
+  backend.PushKeys("k");
+  Intro();
+  EXPECT_GT(backend.retraces, 0u);
+  EXPECT_FALSE(kbhit());
+
+  // Saving to it replaces that file instead of making a second one; a new name with an
+  // accented letter reaches the disk in UTF-8.
   NumOfDots = 3;
-  FILE* file = std::fopen(host.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(WriteK10(file));
-  std::fclose(file);
-  EXPECT_EQ(FilesHere(), std::vector<std::string>{"Kob.K10"});
+  for (const char* typed : {"kob.K10", "caf\x82.k10"}) {
+    backend.PushKeys(std::string(typed) + "\r ");
+    SaveObject();
+    EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << Screen();
+  }
+  EXPECT_EQ(FilesHere(), (std::vector<std::string>{"Kob.K10", "café.k10"}));
   EXPECT_EQ(DotsLoadedFrom("Kob.K10"), 3);
+  EXPECT_EQ(DotsLoadedFrom("café.k10"), 3);
+
+  // Two files that match are refused, by the load dialog and by the intro.
+  WriteObject("KOB.K10", 4);
+  backend.PushKeys("kob.k10\r ");
+  LoadObject();
+  EXPECT_TRUE(ScreenHasRow("Cannot open input file.")) << Screen();
+  EXPECT_EQ(NumOfDots, 3);
+  const unsigned retraces = backend.retraces;
+  backend.PushKeys("k");
+  Intro();
+  EXPECT_EQ(backend.retraces, retraces);
+  EXPECT_TRUE(kbhit());
 }
 
 TEST_F(HostNames, ShownNameNeverHoldsAControl) {
@@ -141,8 +180,8 @@ TEST_F(HostNames, ShownNameNeverHoldsAControl) {
   }
 }
 
-// Names made by other programs: listed as the text screen can show them, then each typed
-// back at the console as shown, which opens the very file it shows.
+// Names made by other programs: listed by the load dialog as the text screen can show them,
+// then each typed back as shown, which opens the very file it shows.
 TEST_F(HostNames, EveryListedNameTypedBackLoadsItsFile) {
   struct Name {
     const char* host;
@@ -166,38 +205,33 @@ TEST_F(HostNames, EveryListedNameTypedBackLoadsItsFile) {
   for (int i = 0; i < count; i++) WriteObject(names[i].host, i + 1);
   WriteObject(".kob.k10.kobsave-1-0", 1);   // a save's temporary file is never listed
 
-  x_text_mode();
-  ASSERT_EQ(ListObjectFiles(), 0);
-  // Five names a line in 16-column cells, then the count: no name moved the cursor.
-  std::vector<std::string> listed;
-  const int name_rows = (count + 4) / 5;
-  for (int row = 2; row < 2 + name_rows; row++) {
-    const std::string text = TextRow(row);
-    for (char ch : text) EXPECT_FALSE(static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) << "row " << row;
-    for (size_t col = 0; col < text.size(); col += 16) {
-      std::string cell = text.substr(col, 16);
-      while (!cell.empty() && cell.back() == ' ') cell.pop_back();
-      listed.push_back(cell);
-    }
-  }
-  EXPECT_EQ(TextRow(2 + name_rows).substr(0, 17), "       12 file(s)");
-  std::vector<std::string> expected;
-  for (const Name& n : names) expected.push_back(n.shown);
-  std::sort(listed.begin(), listed.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(listed, expected);
-
   for (int i = 0; i < count; i++) {
     SCOPED_TRACE(names[i].shown);
-    backend.PushKeys(std::string(names[i].shown) + "\r");
-    char typed[80];
-    cgets(typed, sizeof typed);
-    ASSERT_STREQ(typed, names[i].shown);
-    bool ambiguous = true;
-    const std::string host = HostFileName(typed, &ambiguous);
-    EXPECT_FALSE(ambiguous);
-    EXPECT_EQ(host, names[i].host);
-    EXPECT_EQ(DotsLoadedFrom(host), i + 1);
+    backend.PushKeys(std::string(names[i].shown) + "\r ");
+    LoadObject();
+    EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
+    EXPECT_EQ(NumOfDots, i + 1);
+    if (i > 0) continue;
+
+    // The dialog's listing, from row 3: five names a line in 16-column cells, then the
+    // count. No name moved the cursor or left a control byte on the screen.
+    std::vector<std::string> listed;
+    const int first_row = 5, name_rows = (count + 4) / 5;
+    for (int row = first_row; row < first_row + name_rows; row++) {
+      const std::string text = TextRow(row);
+      for (char ch : text) EXPECT_FALSE(static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) << "row " << row;
+      for (size_t col = 0; col < text.size(); col += 16) {
+        std::string cell = text.substr(col, 16);
+        while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+        listed.push_back(cell);
+      }
+    }
+    EXPECT_EQ(TextRow(first_row + name_rows).substr(0, 17), "       12 file(s)");
+    std::vector<std::string> expected;
+    for (const Name& n : names) expected.push_back(n.shown);
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
   }
 }
 

@@ -1,9 +1,14 @@
 // File names made by other programs, in the real window: the load dialog's listing shows
-// each with the very characters that typing its name at the prompt shows.
+// each with the very characters that typing its name at the prompt shows, and the name so
+// typed loads the file; a name typed with an accented letter is saved in UTF-8.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "harness.h"
 
@@ -16,8 +21,25 @@ constexpr int kCellWidth = 9, kCellHeight = 16;   // the text screen is 80x25 ce
 constexpr int kNamesRow = 5, kPromptRow = 10;
 constexpr int kPromptColumns = 32;                 // "Enter filename (filename.K10) : "
 
-void WriteObject(const std::string& path) {
-  std::ofstream(path, std::ios::binary) << std::string("\x01\0\0\0\0\0\0\0\0\0", 10);
+// An object of `dots` dots along x, without polygons.
+std::string ObjectBytes(int dots) {
+  std::string bytes{static_cast<char>(dots), 0};
+  for (int i = 0; i < dots; i++) bytes += std::string{static_cast<char>(i), 0, 0, 0, 0, 0};
+  return bytes + std::string(2, '\0');
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program writes in its own time; wait until the file holds what is expected.
+bool WaitForFile(const std::string& path, const std::string& expected) {
+  for (int i = 0; i < 100; i++) {
+    if (FileText(path) == expected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 bool SameCells(const WindowSession& s, int row_a, int col_a, int row_b, int col_b, int cells) {
@@ -38,17 +60,17 @@ bool CellsHoldText(const WindowSession& s, int row, int col, int cells) {
   return false;
 }
 
-TEST(NamesWindow, ListedNamesLookAsTheyAreTyped) {
+TEST(NamesWindow, ListedNamesLookAsTheyAreTypedAndLoad) {
   TempDir dir;
-  // Listed in this order: "caf" sorts before "cr".
-  WriteObject(dir.path() + "/café.k10");
-  WriteObject(dir.path() + "/cr\rhides.k10");
   struct Case {
+    std::string host;
     const char* typed;   // what the user types for the listed name
-    int column;          // where the listing shows it
+    int column;          // where the listing shows it ("caf" sorts before "cr")
     int length;
+    int dots;
   };
-  const Case cases[] = {{"café.k10", 0, 8}, {"cr?hides.k10", 16, 12}};
+  const Case cases[] = {{"café.k10", "café.k10", 0, 8, 2}, {"cr\rhides.k10", "cr?hides.k10", 16, 12, 3}};
+  for (const Case& c : cases) std::ofstream(dir.path() + "/" + c.host, std::ios::binary) << ObjectBytes(c.dots);
 
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
@@ -68,7 +90,20 @@ TEST(NamesWindow, ListedNamesLookAsTheyAreTyped) {
     s.Key("Return");
     s.Keys(" ");
     ASSERT_TRUE(s.WaitForStill());
+
+    // What was loaded, saved again, is that file's object.
+    s.Keys("fsout.k10");
+    s.Key("Return");
+    s.Keys(" ");
+    EXPECT_TRUE(WaitForFile(dir.path() + "/out.k10", ObjectBytes(c.dots))) << s.Output();
+    ASSERT_TRUE(s.WaitForStill());
   }
+
+  s.Keys("fsStraße.k10");
+  s.Key("Return");
+  s.Keys(" ");
+  EXPECT_TRUE(WaitForFile(dir.path() + "/Straße.k10", ObjectBytes(3))) << s.Output();
+  ASSERT_TRUE(s.WaitForStill());
   EXPECT_EQ(s.Close(), 0) << s.Output();
 }
 
