@@ -53,17 +53,6 @@ class FileMenuTest : public EditorTest {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  // True when some row of the text screen reads exactly text.
-  bool ScreenHasRow(const std::string& text) {
-    for (int r = 0; r < kTextRows; r++)
-      if (TextRow(r) == text) return true;
-    return false;
-  }
-  std::string Screen() {
-    std::string all;
-    for (int r = 0; r < kTextRows; r++) all += TextRow(r) + "\n";
-    return all;
-  }
   bool BackOnGraphicsScreenWithPalette() {
     return machine.mode == VideoMode::Graphics &&
            std::memcmp(machine.palette, kob10palette, sizeof machine.palette) == 0;
@@ -145,9 +134,9 @@ TEST_F(FileMenuTest, SaveDialogListsObjectFilesAndSaves) {
   EXPECT_EQ(TextRow(3), " Directory of " + dir_);
   EXPECT_EQ(TextRow(5), "A.K10           b.k10");
   EXPECT_EQ(TextRow(6), "        2 file(s)             42 bytes");
-  EXPECT_TRUE(ScreenHasRow("Enter filename (filename.K10) : new.k10")) << Screen();
-  EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << Screen();
-  EXPECT_TRUE(ScreenHasRow("Press any key to return to editor")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("Enter filename (filename.K10) : new.k10")) << ScreenText();
+  EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << ScreenText();
+  EXPECT_TRUE(ScreenHasRow("Press any key to return to editor")) << ScreenText();
   EXPECT_EQ(machine.mode, VideoMode::Graphics);
 }
 
@@ -177,7 +166,7 @@ TEST_F(FileMenuTest, SaveUsesTheNameAsTyped) {
     alarm(10);   // a dialog held up by the FIFO ends the test instead of hanging it
     SaveObject();
     alarm(0);
-    EXPECT_TRUE(ScreenHasRow(c.message)) << Screen();
+    EXPECT_TRUE(ScreenHasRow(c.message)) << ScreenText();
     if (!c.created.empty()) {
       EXPECT_EQ(Read(c.created), kNewObject);
     }
@@ -195,7 +184,7 @@ TEST_F(FileMenuTest, SaveReplacesAWholeFileKeepingItsModeAndLinks) {
     SCOPED_TRACE(name);
     backend.PushKeys(std::string(name) + "\r ");
     SaveObject();
-    EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << Screen();
+    EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << ScreenText();
   }
   EXPECT_EQ(Read("old.k10"), kNewObject);
   EXPECT_EQ(fs::status("old.k10").permissions(), fs::perms(0640));
@@ -245,7 +234,7 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
     SaveObject();
     c.mend_it();
     chmod("keep.k10", 0644);
-    EXPECT_TRUE(ScreenHasRow(c.reason)) << Screen();
+    EXPECT_TRUE(ScreenHasRow(c.reason)) << ScreenText();
     EXPECT_EQ(Read("keep.k10"), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"keep.k10"});
   }
@@ -388,8 +377,8 @@ TEST_F(FileMenuTest, PolygonOnAnErasedDotIsSavedAsItStands) {
   backend.PushKeys("fsout.k10\r ");
   Frames(5);
   ASSERT_EQ(NumOfDots, 2);
-  EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << Screen();
-  EXPECT_TRUE(ScreenHasRow("Polygon 0 uses an erased dot; loading the file leaves it out.")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << ScreenText();
+  EXPECT_TRUE(ScreenHasRow("Polygon 0 uses an erased dot; loading the file leaves it out.")) << ScreenText();
   Bytes expected = kTriangle;
   expected.erase(expected.begin() + 14, expected.begin() + 20);   // dot 2's record
   expected[0] = 2;
@@ -399,12 +388,12 @@ TEST_F(FileMenuTest, PolygonOnAnErasedDotIsSavedAsItStands) {
   NumOfPolygons = 2;
   backend.PushKeys("fsout.k10\r ");
   Frames(2);
-  EXPECT_TRUE(ScreenHasRow("Polygon 0 and 1 more use erased dots; loading the file leaves them out.")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("Polygon 0 and 1 more use erased dots; loading the file leaves them out.")) << ScreenText();
 
   backend.PushKeys("flout.k10\r ");
   Frames(1);
-  EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
-  EXPECT_TRUE(ScreenHasRow("2 polygons were left out: they use dots that the file does not hold.")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("Object loaded.")) << ScreenText();
+  EXPECT_TRUE(ScreenHasRow("2 polygons were left out: they use dots that the file does not hold.")) << ScreenText();
   EXPECT_EQ(NumOfPolygons, 0);
 }
 
@@ -439,8 +428,8 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
     LoadObject();
     alarm(0);
     EXPECT_EQ(TextRow(0), "LOAD OBJECT");
-    EXPECT_TRUE(ScreenHasRow(c.message)) << Screen();
-    EXPECT_TRUE(ScreenHasRow("Press any key to return to editor")) << Screen();
+    EXPECT_TRUE(ScreenHasRow(c.message)) << ScreenText();
+    EXPECT_TRUE(ScreenHasRow("Press any key to return to editor")) << ScreenText();
     EXPECT_EQ(NumOfDots, c.dots_after);
     if (c.dots_after == 3) {
       EXPECT_EQ(CurrentDot, 0);
@@ -463,12 +452,12 @@ TEST_F(FileMenuTest, LoadDialogOpensFilesWithPolygonsOnErasedDots) {
     Write("erased.k10", FileBytes(file.values));
     backend.PushKeys("erased.k10\r ");
     LoadObject();
-    EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
+    EXPECT_TRUE(ScreenHasRow("Object loaded.")) << ScreenText();
     const std::string sentence = file.left_out == 1
                                      ? "1 polygon was left out: it uses a dot that the file does not hold."
                                      : std::to_string(file.left_out) +
                                            " polygons were left out: they use dots that the file does not hold.";
-    EXPECT_TRUE(ScreenHasRow(sentence)) << Screen();
+    EXPECT_TRUE(ScreenHasRow(sentence)) << ScreenText();
     EXPECT_EQ(DifferenceFromKept(file), "");
     EXPECT_EQ(CurrentDot, 0);
     EXPECT_EQ(DotObject[0].color, 4);
@@ -485,8 +474,8 @@ TEST_F(FileMenuTest, DialogGoesOnWhenTheListingFails) {
   LoadObject();
   EnforcePermissions(false);
   chmod(dir_.c_str(), 0700);
-  EXPECT_TRUE(ScreenHasRow("Sorry but couldn't list the K10 files of the current directory")) << Screen();
-  EXPECT_TRUE(ScreenHasRow("Enter filename (filename.K10) : tri.k10")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("Sorry but couldn't list the K10 files of the current directory")) << ScreenText();
+  EXPECT_TRUE(ScreenHasRow("Enter filename (filename.K10) : tri.k10")) << ScreenText();
 }
 
 }  // namespace

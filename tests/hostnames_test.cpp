@@ -47,16 +47,6 @@ class HostNames : public EditorTest {
     std::fclose(file);
     return refused ? -1 : NumOfDots;
   }
-  bool ScreenHasRow(const std::string& text) {
-    for (int r = 0; r < kTextRows; r++)
-      if (TextRow(r) == text) return true;
-    return false;
-  }
-  std::string Screen() {
-    std::string all;
-    for (int r = 0; r < kTextRows; r++) all += TextRow(r) + "\n";
-    return all;
-  }
   static std::vector<std::string> FilesHere() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
@@ -126,7 +116,7 @@ TEST_F(HostNames, DialogsAndTheIntroFindNamesAsDosWould) {
   // Loading a name in another case opens the file.
   backend.PushKeys("KOB.k10\r ");
   LoadObject();
-  EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("Object loaded.")) << ScreenText();
   EXPECT_EQ(NumOfDots, 2);
 
   // The intro's kob.k10 is found the same way.
@@ -141,7 +131,7 @@ TEST_F(HostNames, DialogsAndTheIntroFindNamesAsDosWould) {
   for (const char* typed : {"kob.K10", "caf\x82.k10"}) {
     backend.PushKeys(std::string(typed) + "\r ");
     SaveObject();
-    EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << Screen();
+    EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << ScreenText();
   }
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{"Kob.K10", "café.k10"}));
   EXPECT_EQ(DotsLoadedFrom("Kob.K10"), 3);
@@ -151,7 +141,7 @@ TEST_F(HostNames, DialogsAndTheIntroFindNamesAsDosWould) {
   WriteObject("KOB.K10", 4);
   backend.PushKeys("kob.k10\r ");
   LoadObject();
-  EXPECT_TRUE(ScreenHasRow("Cannot open input file.")) << Screen();
+  EXPECT_TRUE(ScreenHasRow("Cannot open input file.")) << ScreenText();
   EXPECT_EQ(NumOfDots, 3);
   const unsigned retraces = backend.retraces;
   backend.PushKeys("k");
@@ -209,7 +199,7 @@ TEST_F(HostNames, EveryListedNameTypedBackLoadsItsFile) {
     SCOPED_TRACE(names[i].shown);
     backend.PushKeys(std::string(names[i].shown) + "\r ");
     LoadObject();
-    EXPECT_TRUE(ScreenHasRow("Object loaded.")) << Screen();
+    EXPECT_TRUE(ScreenHasRow("Object loaded.")) << ScreenText();
     EXPECT_EQ(NumOfDots, i + 1);
     if (i > 0) continue;
 

@@ -66,6 +66,18 @@ std::string EditorTest::TextRow(int row) {
   return s;
 }
 
+bool EditorTest::ScreenHasRow(const std::string& text) {
+  for (int r = 0; r < kTextRows; r++)
+    if (TextRow(r) == text) return true;
+  return false;
+}
+
+std::string EditorTest::ScreenText() {
+  std::string all;
+  for (int r = 0; r < kTextRows; r++) all += TextRow(r) + "\n";
+  return all;
+}
+
 void EditorTest::ExpectTextRows(const std::vector<std::string>& rows) {
   ASSERT_LE(rows.size(), static_cast<size_t>(kTextRows));
   for (size_t r = 0; r < rows.size(); r++) EXPECT_EQ(TextRow(static_cast<int>(r)), rows[r]) << "row " << r;

@@ -30,6 +30,10 @@ class EditorTest : public ::testing::Test {
   bool PageShowsText(unsigned page, int x, int y, int color, const std::string& expected);
   // One row of the text screen, trailing blanks removed.
   std::string TextRow(int row);
+  // True when some row of the text screen reads exactly text (trailing blanks removed).
+  bool ScreenHasRow(const std::string& text);
+  // The whole text screen, a line a row, for failure messages.
+  std::string ScreenText();
   // The text screen's rows from the top read as given (trailing blanks removed).
   void ExpectTextRows(const std::vector<std::string>& rows);
 
