@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -35,9 +34,9 @@ class HostNames : public EditorTest {
   }
   // An object of `dots` dots at the origin and no polygon, under a name made from outside.
   static void WriteObject(const std::string& host_name, int dots) {
-    std::string bytes{static_cast<char>(dots), 0};
-    bytes += std::string(6 * static_cast<size_t>(dots), '\0') + std::string(2, '\0');
-    std::ofstream(host_name, std::ios::binary) << bytes;
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(dots), 0};
+    bytes.resize(2 + 6 * static_cast<size_t>(dots) + 2);
+    WriteFileBytes(host_name, bytes);
   }
   // Which object a load gets: its dot count, or -1 when the file cannot be opened or read.
   static int DotsLoadedFrom(const std::string& host_name) {

@@ -3,12 +3,10 @@
 // typed loads the file; a name typed with an accented letter is saved in UTF-8.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "harness.h"
 
@@ -22,24 +20,17 @@ constexpr int kNamesRow = 5, kPromptRow = 10;
 constexpr int kPromptColumns = 32;                 // "Enter filename (filename.K10) : "
 
 // An object of `dots` dots along x, without polygons.
-std::string ObjectBytes(int dots) {
-  std::string bytes{static_cast<char>(dots), 0};
-  for (int i = 0; i < dots; i++) bytes += std::string{static_cast<char>(i), 0, 0, 0, 0, 0};
-  return bytes + std::string(2, '\0');
+std::vector<uint8_t> ObjectBytes(int dots) {
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(dots), 0};
+  for (int i = 0; i < dots; i++) bytes.insert(bytes.end(), {static_cast<uint8_t>(i), 0, 0, 0, 0, 0});
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The program writes in its own time; wait until the file holds what is expected.
-bool WaitForFile(const std::string& path, const std::string& expected) {
-  for (int i = 0; i < 100; i++) {
-    if (FileText(path) == expected) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+// The program writes in its own time: waits for the file, then reads it.
+std::vector<uint8_t> SavedBytes(const std::string& path, size_t size) {
+  WaitForFileOfSize(path, size);
+  return FileBytes(path);
 }
 
 bool SameCells(const WindowSession& s, int row_a, int col_a, int row_b, int col_b, int cells) {
@@ -70,7 +61,11 @@ TEST(NamesWindow, ListedNamesLookAsTheyAreTypedAndLoad) {
     int dots;
   };
   const Case cases[] = {{"café.k10", "café.k10", 0, 8, 2}, {"cr\rhides.k10", "cr?hides.k10", 16, 12, 3}};
-  for (const Case& c : cases) std::ofstream(dir.path() + "/" + c.host, std::ios::binary) << ObjectBytes(c.dots);
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes = ObjectBytes(c.dots);
+    std::ofstream(dir.path() + "/" + c.host, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
 
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
@@ -95,14 +90,14 @@ TEST(NamesWindow, ListedNamesLookAsTheyAreTypedAndLoad) {
     s.Keys("fsout.k10");
     s.Key("Return");
     s.Keys(" ");
-    EXPECT_TRUE(WaitForFile(dir.path() + "/out.k10", ObjectBytes(c.dots))) << s.Output();
+    EXPECT_EQ(SavedBytes(dir.path() + "/out.k10", ObjectBytes(c.dots).size()), ObjectBytes(c.dots)) << s.Output();
     ASSERT_TRUE(s.WaitForStill());
   }
 
   s.Keys("fsStraße.k10");
   s.Key("Return");
   s.Keys(" ");
-  EXPECT_TRUE(WaitForFile(dir.path() + "/Straße.k10", ObjectBytes(3))) << s.Output();
+  EXPECT_EQ(SavedBytes(dir.path() + "/Straße.k10", ObjectBytes(3).size()), ObjectBytes(3)) << s.Output();
   ASSERT_TRUE(s.WaitForStill());
   EXPECT_EQ(s.Close(), 0) << s.Output();
 }
