@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-constexpr char32_t kNotUtf8 = 0xFFFD;   // what one byte that starts no valid sequence decodes to
+constexpr char32_t kNotUtf8 = 0xFFFD;  // what one byte that starts no valid sequence decodes to
 
 // Decodes the character at text[pos] and moves pos past it. A byte that does not start a
 // valid sequence (a stray continuation, a cut or overlong sequence, a surrogate, a code point

@@ -1,10 +1,11 @@
 // The code page 437 table and the UTF-8 coding that text crosses to the host with.
+#include "platform/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -24,10 +25,9 @@ TEST(Cp437, KnownCharacters) {
     char32_t text, glyph;
   };
   const Case cases[] = {
-      {'A', U'A', U'A'},         {0x0D, 0x0D, U'♪'},      {0x01, 0x01, U'☺'},
-      {0x7F, 0x7F, U'⌂'},        {0x80, U'Ç', U'Ç'},      {0x82, U'é', U'é'},
-      {0x9E, U'₧', U'₧'},        {0xB3, U'│', U'│'},      {0xE1, U'ß', U'ß'},
-      {0xE5, U'σ', U'σ'},        {0xFF, 0xA0, 0xA0},
+      {'A', U'A', U'A'},  {0x0D, 0x0D, U'♪'}, {0x01, 0x01, U'☺'}, {0x7F, 0x7F, U'⌂'},
+      {0x80, U'Ç', U'Ç'}, {0x82, U'é', U'é'}, {0x9E, U'₧', U'₧'}, {0xB3, U'│', U'│'},
+      {0xE1, U'ß', U'ß'}, {0xE5, U'σ', U'σ'}, {0xFF, 0xA0, 0xA0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byte);
@@ -35,7 +35,8 @@ TEST(Cp437, KnownCharacters) {
     EXPECT_EQ(Cp437Glyph(c.byte), c.glyph);
   }
   // Not printable, or not in the code page at all.
-  for (char32_t none : {U'\r', U'\x7F', U'☺', U'⌂', U'日', U'À', kNotUtf8}) EXPECT_EQ(Cp437FromUnicode(none), -1);
+  for (char32_t none : {U'\r', U'\x7F', U'☺', U'⌂', U'日', U'À', kNotUtf8})
+    EXPECT_EQ(Cp437FromUnicode(none), -1);
 }
 
 TEST(Utf8, DecodesEachBadByteAsOneCharacter) {
@@ -64,7 +65,8 @@ TEST(Utf8, DecodesEachBadByteAsOneCharacter) {
 }
 
 TEST(Utf8, EncodingDecodesBack) {
-  for (char32_t cp : {U'\0', U'\x7F', U'\x80', U'ß', U'\u07FF', U'\u0800', U'₧', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
+  for (char32_t cp :
+       {U'\0', U'\x7F', U'\x80', U'ß', U'\u07FF', U'\u0800', U'₧', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) {
     SCOPED_TRACE(static_cast<uint32_t>(cp));
     std::string bytes;
     AppendUtf8(bytes, cp);

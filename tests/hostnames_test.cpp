@@ -1,6 +1,8 @@
 // File names between the text screen (code page 437) and the host (UTF-8): typed names found
 // as DOS would find them, listed names shown without a control byte, and every listed name
 // typed back opening the file it shows.
+#include "platform/hostnames.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "core/intro.h"
 #include "core/state.h"
 #include "platform/conio.h"
-#include "platform/hostnames.h"
 #include "platform/listing.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
@@ -64,7 +65,7 @@ TEST_F(HostNames, TypedNameFindsTheFileAsDosWould) {
 
   struct Case {
     const char* name;
-    const char* typed;      // code page 437, as the console's line input gives it
+    const char* typed;  // code page 437, as the console's line input gives it
     const char* host;
   };
   const Case cases[] = {
@@ -72,7 +73,7 @@ TEST_F(HostNames, TypedNameFindsTheFileAsDosWould) {
       {"accented letter to utf-8", "caf\x82.k10", "café.k10"},
       {"ascii case", "mixed.k10", "MiXeD.K10"},
       {"accented capital", "CAF\x90.K10", "café.k10"},
-      {"sharp s has no capital", "STRA\xE1" "E.K10", "Straße.k10"},
+      {"sharp s has no capital", "STRA\341E.K10", "Straße.k10"},
       {"greek small sigma", "\xE5.K10", "Σ.k10"},
       {"old code page byte on disk, typed as listed", "CAF?.k10", "caf\x82.k10"},
       {"case within a folder", "Sub/inner.k10", "Sub/Inner.K10"},
@@ -96,7 +97,7 @@ TEST_F(HostNames, TwoMatchesAreAmbiguousAndAnExactNameWins) {
   bool ambiguous = false;
   EXPECT_EQ(HostFileName("kob.k10", &ambiguous), "kob.k10");
   EXPECT_TRUE(ambiguous);
-  EXPECT_EQ(HostFileName("kob.k10"), "kob.k10");   // the flag is optional
+  EXPECT_EQ(HostFileName("kob.k10"), "kob.k10");  // the flag is optional
 
   EXPECT_EQ(HostFileName("kob.K10", &ambiguous), "kob.K10");
   EXPECT_FALSE(ambiguous);
@@ -158,7 +159,7 @@ TEST_F(HostNames, ShownNameNeverHoldsAControl) {
       {"café", "caf\x82"},
       {"₧░Σ√", "\x9E\xB0\xE4\xFB"},
       {"日本", "??"},
-      {"a\rb\bc\nd\te\x1b" "f\x7fg\x01", "a?b?c?d?e?f?g?"},
+      {"a\rb\bc\nd\te\033f\x7fg\x01", "a?b?c?d?e?f?g?"},
       {"caf\x82", "caf?"},
       {"\xE6\x97", "??"},
       {"\xC3\xA9\xC3", "\x82?"},
@@ -178,7 +179,7 @@ TEST_F(HostNames, EveryListedNameTypedBackLoadsItsFile) {
   };
   const Name names[] = {
       {"café.k10", "caf\x82.k10"},
-      {"Straße.k10", "Stra\xE1" "e.k10"},
+      {"Straße.k10", "Stra\341e.k10"},
       {"日本.k10", "??.k10"},
       {"₧░Σ√.k10", "\x9E\xB0\xE4\xFB.k10"},
       {"cr\rhides.k10", "cr?hides.k10"},
@@ -192,7 +193,7 @@ TEST_F(HostNames, EveryListedNameTypedBackLoadsItsFile) {
   };
   const int count = static_cast<int>(std::size(names));
   for (int i = 0; i < count; i++) WriteObject(names[i].host, i + 1);
-  WriteObject(".kob.k10.kobsave-1-0", 1);   // a save's temporary file is never listed
+  WriteObject(".kob.k10.kobsave-1-0", 1);  // a save's temporary file is never listed
 
   for (int i = 0; i < count; i++) {
     SCOPED_TRACE(names[i].shown);

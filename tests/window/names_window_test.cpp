@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int kCellWidth = 9, kCellHeight = 16;   // the text screen is 80x25 cells of 720x400
+constexpr int kCellWidth = 9, kCellHeight = 16;  // the text screen is 80x25 cells of 720x400
 // Rows of the load dialog in a folder with a few names: its heading takes rows 0 to 2, the
 // listing starts on row 3 with the folder and a blank line, the prompt follows two lines
 // after the listing's last line.
 constexpr int kNamesRow = 5, kPromptRow = 10;
-constexpr int kPromptColumns = 32;                 // "Enter filename (filename.K10) : "
+constexpr int kPromptColumns = 32;  // "Enter filename (filename.K10) : "
 
 // An object of `dots` dots along x, without polygons.
 std::vector<uint8_t> ObjectBytes(int dots) {
@@ -55,8 +55,8 @@ TEST(NamesWindow, ListedNamesLookAsTheyAreTypedAndLoad) {
   TempDir dir;
   struct Case {
     std::string host;
-    const char* typed;   // what the user types for the listed name
-    int column;          // where the listing shows it ("caf" sorts before "cr")
+    const char* typed;  // what the user types for the listed name
+    int column;         // where the listing shows it ("caf" sorts before "cr")
     int length;
     int dots;
   };
@@ -90,7 +90,8 @@ TEST(NamesWindow, ListedNamesLookAsTheyAreTypedAndLoad) {
     s.Keys("fsout.k10");
     s.Key("Return");
     s.Keys(" ");
-    EXPECT_EQ(SavedBytes(dir.path() + "/out.k10", ObjectBytes(c.dots).size()), ObjectBytes(c.dots)) << s.Output();
+    EXPECT_EQ(SavedBytes(dir.path() + "/out.k10", ObjectBytes(c.dots).size()), ObjectBytes(c.dots))
+        << s.Output();
     ASSERT_TRUE(s.WaitForStill());
   }
 
