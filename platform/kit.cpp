@@ -3,7 +3,6 @@
 // that nothing overflows, and only pixels inside the page are ever touched.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -245,9 +244,11 @@ void FillConvexOutline(uint8_t* mem, uint8_t color, const ConvexOutline& outline
 constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
   std::array<uint64_t, 256> masks{};
   for (int bits = 0; bits < 256; bits++) {
-    std::array<uint8_t, 8> bytes{};
-    for (int b = 0; b < 8; b++) bytes[b] = (bits >> (7 - b)) & 1 ? 0xFF : 0;
-    masks[bits] = std::bit_cast<uint64_t>(bytes);
+    // Byte b of the mask is pixel b: the store is little-endian (x86 and WebAssembly both).
+    uint64_t mask = 0;
+    for (int b = 0; b < 8; b++)
+      if ((bits >> (7 - b)) & 1) mask |= uint64_t{0xFF} << (8 * b);
+    masks[bits] = mask;
   }
   return masks;
 }();

@@ -1,0 +1,25 @@
+#include <emscripten.h>
+
+#include "core/editor.h"
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/web/web_backend.h"
+#include "platform/web/web_files.h"
+
+// Shows the page's "Start again" button once the program has ended.
+EM_JS(void, kob_ended, (), {
+  if (Module.kobEnded) Module.kobEnded();
+});
+
+int main() {
+  ResetMachine();
+  static WebBackend backend;
+  backend.Open();
+  InstallBackend(&backend);
+  MountFiles();
+  KobMain();
+  backend.Present();
+  PersistFiles();
+  kob_ended();
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The browser page: shows the machine's screen on a canvas, turns the page's key and mouse
+// events into key bytes and mouse counts, and yields to the browser while the program waits
+// (every wait returns to the browser's event loop through Asyncify).
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/sdl/motion_scaler.h"
+
+class WebBackend : public Backend {
+ public:
+  // Hooks the canvas's events up; the page must hold the canvas already.
+  void Open();
+
+  void Poll() override;
+  void WaitForKey() override;
+  void WaitForRetrace() override;
+  void Delay(unsigned ms) override;
+  void WaitForMouse() override;
+  void SetMouseCapture(bool on) override;
+  void SetSpeaker(unsigned hz) override;
+
+  // Draws the machine's screen on the canvas unless the canvas shows that picture already.
+  void Present();
+
+  // Event handlers, public for the C callbacks that the browser calls.
+  bool OnKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt);
+  void OnMouseMove(int dx, int dy);
+  void OnMouseButtons(int buttons);
+
+ private:
+  bool captured_ = false;
+  MotionScaler motion_;
+};

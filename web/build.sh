@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the editor as a static web page with Debian's emscripten:
+#   web/build.sh OUT_DIR NATIVE_BUILD_DIR
+# The native build supplies the fonts it converted at build time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mkdir -p "$1" && cd "$1" && pwd)
+native=$(cd "$2" && pwd)
+fonts="$native/generated/fonts.cpp"
+[ -f "$fonts" ] || { echo "web/build.sh: $fonts is missing; build the native program first" >&2; exit 1; }
+# Debian's emcc needs Node's own modules (acorn) for its JavaScript optimiser.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+cd "$root"
+sources=()
+for f in core/*.cpp geometry/*.cpp render/*.cpp edit/*.cpp ui/*.cpp platform/*.cpp \
+         platform/headless/*.cpp platform/web/*.cpp; do
+  case "$f" in platform/shell.cpp) continue ;; esac     # the browser's own shell stands in
+  sources+=("$f")
+done
+sources+=(platform/sdl/screen_image.cpp platform/sdl/motion_scaler.cpp "$fonts" ${KOB_WEB_EXTRA_SOURCES:-})
+
+flags=(-std=c++20 -O2 -Wall -Wextra -I"$root")
+mkdir -p "$out/obj"
+objects=()
+for f in "${sources[@]}"; do objects+=("$out/obj/$(echo "${f#$root/}" | tr '/' '_').o"); done
+# Compile in parallel, only what changed.
+for i in "${!sources[@]}"; do
+  src=${sources[$i]} obj=${objects[$i]}
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root" -name '*.h' -newer "$obj" -print -quit)" ]; then
+    printf '%s\0%s\0' "$src" "$obj"
+  fi
+done | KOB_WEB_FLAGS="${flags[*]}" xargs -0 -r -n 2 -P "${JOBS:-$(nproc)}" \
+  sh -c 'em++ $KOB_WEB_FLAGS -c "$1" -o "$2"' compile
+for obj in "${objects[@]}"; do [ -f "$obj" ] || { echo "web/build.sh: compiling failed" >&2; exit 1; }; done
+
+mkdir -p "$out/samples"
+cp objects/*.k10 "$out/samples/"
+em++ "${objects[@]}" -O2 -o "$out/kob.html" \
+  --shell-file web/shell.html \
+  -sMINIFY_HTML=0 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM \
+  -sEXPORTED_RUNTIME_METHODS=FS -lidbfs.js \
+  --embed-file "$out/samples@/samples"
+echo "web/build.sh: built $out/kob.html"
