@@ -6,9 +6,11 @@
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb
 # make format - clang-format every source file in place (.clang-format)
 # make lint   - the format check and clang-tidy (.clang-tidy) over the sources; not part of make test
+# make web   - the editor as a static web page in build-web/ (Debian's emscripten)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 60
 JOBS  ?= $(shell nproc)
 
@@ -17,7 +19,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program install clean \
-        format lint
+        format lint web test-web bench-web
 
 deps:
 	@scripts/install-deps.sh
@@ -34,6 +36,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-fuzz
 
 test-asan: deps
@@ -67,8 +70,23 @@ lint: configure
 	clang-format --dry-run --Werror $(SOURCES)
 	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|geometry|render|edit|ui|platform|tests|fuzz|bench|tools)/'
 
+# The page needs the fonts the native build converts.
+web: build
+	JOBS=$(JOBS) web/build.sh $(WEB_BUILD) $(BUILD)
+
+# The page in headless Chromium, against the headless machine's pictures (kob_replay).
+test-web: web
+	@cmake --build $(BUILD) -j $(JOBS) --target kob_replay
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	cd web/test && KOB_WEB_DIR=../../$(WEB_BUILD) KOB_REPLAY=../../$(BUILD)/kob_replay node --test web.test.mjs
+
+# Size of the page, time to its first frame and CPU while the intro spins, in headless Chromium.
+bench-web: web
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	cd web/test && KOB_WEB_DIR=../../$(WEB_BUILD) node measure.mjs
+
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -4,11 +4,14 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libvterm-dev console-setup-linux
           libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick
-          libx11-dev clang libclang-rt-14-dev time clang-format clang-tidy)
+          libx11-dev clang libclang-rt-14-dev time clang-format clang-tidy emscripten chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node and npm for the web page's tests: any install will do (Debian's packages otherwise).
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
