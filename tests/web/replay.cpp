@@ -1,7 +1,8 @@
 // kob_replay FOLDER KEYS OUT: runs the editor on the headless machine in FOLDER with the key
 // bytes of the file KEYS, and writes what the screen shows at the end as a PPM picture (the
 // page at 320x240, or the text screen at 720x400; OUT.cursor.ppm too for a text screen, with
-// the blinking cursor shown). The web page's tests compare its canvas with these.
+// the blinking cursor shown), and each dot's screen position to OUT.dots ("x y" a line). The
+// web page's tests compare its canvas with these and click dots where they are.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/editor.h"
+#include "core/state.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
@@ -69,6 +71,13 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> px(kPageSize);
     RenderPage(PageMemory(VisiblePageOffs), machine.palette, px.data(), kPageWidth);
     ok = WritePpm(out, px, kPageWidth, kPageHeight);
+  }
+  std::FILE* dots = std::fopen((out + ".dots").c_str(), "w");
+  if (dots) {
+    for (int i = 0; i < NumOfDots && i < kMaxDots; i++) std::fprintf(dots, "%d %d\n", DotObject[i].sx, DotObject[i].sy);
+    ok = std::fclose(dots) == 0 && ok;
+  } else {
+    ok = false;
   }
   InstallBackend(nullptr);
   if (!ok) std::fprintf(stderr, "kob_replay: cannot write %s\n", out.c_str());

@@ -105,7 +105,8 @@ function desktopPicture(keys, folder = workFolder()) {
   execFileSync(replay, [folder, script, out]);
   const pictures = [readPpm(out)];
   if (fs.existsSync(out + '.cursor.ppm')) pictures.push(readPpm(out + '.cursor.ppm'));
-  return { pictures, folder };
+  const dots = fs.readFileSync(out + '.dots', 'utf8').trim().split('\n').map(l => l.split(' ').map(Number));
+  return { pictures, folder, dots };
 }
 
 function assertSamePicture(shown, keys, folder) {
@@ -143,6 +144,30 @@ test('the page shows what the desktop shows for the same keys', async t => {
       assertSamePicture(await canvasPixels(page), sent);
     });
   }
+  await page.close();
+});
+
+test('vertices clicked with the mouse make the polygon that typed numbers make', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  const byMouse = [...start, text('o'), text('yyyyyy'), ...twoDots, text('Cy3'), enter];
+  await send(page, byMouse);
+  await settled(page);
+  const typed = [...start, ...options, ...twoDots, ...polygon];
+  const { dots } = desktopPicture(typed);
+  // The pick's cursor starts at the page's corner; the page is shown at 3x, so three CSS
+  // pixels of motion are one page pixel.
+  const corner = { x: 20, y: 20 };
+  await page.mouse.move(corner.x, corner.y);
+  for (const [sx, sy] of dots) {
+    await page.mouse.move(corner.x + 3 * sx, corner.y + 3 * sy, { steps: 8 });
+    await page.mouse.down();
+    await page.mouse.up();
+    await settled(page);
+  }
+  await send(page, [text('5'), enter]);
+  await settled(page);
+  assertSamePicture(await canvasPixels(page), typed);
   await page.close();
 });
 
