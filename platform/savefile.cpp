@@ -121,6 +121,19 @@ SaveResult WriteThrough(const std::string& path, const std::vector<uint8_t>& con
   return error == 0 ? SaveResult{SaveOutcome::Saved, 0} : Failed(SaveOutcome::FailedInPlace, error);
 }
 
+// Claims size bytes for fd without changing its length; 0 or the error. A file system that
+// cannot reserve room (and a browser's folder in memory, which has no fallocate) is let be.
+int ReserveRoom(int fd, off_t size) {
+#ifdef __EMSCRIPTEN__
+  (void)fd;
+  (void)size;
+  return 0;
+#else
+  if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
+  return 0;
+#endif
+}
+
 // The file's own descriptor, opened for writing without truncating it: written over and
 // cut to length, with its inode, links, owner and mode untouched. The room is claimed
 // before the first byte changes, so a full disk or a file-size limit costs nothing.
@@ -131,8 +144,8 @@ SaveResult WriteInPlace(int fd, const std::vector<uint8_t>& content) {
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       static_cast<rlim_t>(size) > limit.rlim_cur)
     error = EFBIG;
-  else if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
-    error = errno;
+  else
+    error = ReserveRoom(fd, size);
   if (error != 0) {
     close(fd);
     return Failed(SaveOutcome::FailedKept, error);
