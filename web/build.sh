@@ -18,7 +18,7 @@ for f in core/*.cpp geometry/*.cpp render/*.cpp edit/*.cpp ui/*.cpp platform/*.c
   case "$f" in platform/shell.cpp) continue ;; esac     # the browser's own shell stands in
   sources+=("$f")
 done
-sources+=(platform/sdl/screen_image.cpp platform/sdl/motion_scaler.cpp "$fonts" ${KOB_WEB_EXTRA_SOURCES:-})
+sources+=(platform/sdl/screen_image.cpp platform/sdl/motion_scaler.cpp "$fonts")
 
 flags=(-std=c++20 -O2 -Wall -Wextra -I"$root")
 mkdir -p "$out/obj"

@@ -3,26 +3,10 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/pc_keyboard.h"
 #include "platform/utf8.h"
 
 namespace {
-
-// PC scan codes of the letter keys A..Z, by position (SDL scancodes are positions too).
-constexpr uint8_t kLetterScan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-// PC scan codes of Alt+1..Alt+0.
-constexpr uint8_t kAltDigitScan[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80};
-
-// The keys of the cursor block, and the keypad's second meaning: plain, Ctrl, Alt codes.
-struct CursorKey {
-  uint8_t plain, ctrl, alt;
-};
-constexpr CursorKey kHome{0x47, 0x77, 0x97}, kUp{0x48, 0x8D, 0x98}, kPgUp{0x49, 0x84, 0x99},
-    kLeft{0x4B, 0x73, 0x9B}, kRight{0x4D, 0x74, 0x9D}, kEnd{0x4F, 0x75, 0x9F},
-    kDown{0x50, 0x91, 0xA0}, kPgDn{0x51, 0x76, 0xA1}, kInsert{0x52, 0x92, 0xA2},
-    kDelete{0x53, 0x93, 0xA3};
 
 // A keypad key: its digit (or '.') with NumLock on, its cursor key with NumLock off.
 struct KeypadKey {
@@ -124,13 +108,13 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
     case SDL_SCANCODE_KP_MULTIPLY: typed('*'); return out;
     case SDL_SCANCODE_KP_DIVIDE: typed('/'); return out;
     case SDL_SCANCODE_BACKSPACE:
-      if (alt) two(0x0E); else one(ctrl ? 127 : 8);
+      if (alt) two(kAltBackspaceScan); else one(ctrl ? 127 : 8);
       return out;
     case SDL_SCANCODE_TAB:
-      if (alt) two(0xA5); else if (ctrl) two(0x94); else if (shift) two(0x0F); else one(9);
+      if (alt) two(kAltTabScan); else if (ctrl) two(kCtrlTabScan); else if (shift) two(kShiftTabScan); else one(9);
       return out;
     case SDL_SCANCODE_ESCAPE:
-      if (alt) two(0x01); else one(27);
+      if (alt) two(kAltEscapeScan); else one(27);
       return out;
     default: break;
   }
@@ -142,7 +126,7 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
 
   if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) {
     const int i = s - SDL_SCANCODE_F1;
-    two(static_cast<uint8_t>((alt ? 0x68 : ctrl ? 0x5E : shift ? 0x54 : 0x3B) + i));
+    two(static_cast<uint8_t>((alt ? kF1Alt : ctrl ? kF1Ctrl : shift ? kF1Shift : kF1Plain) + i));
     return out;
   }
 

@@ -1,28 +1,24 @@
 #include "platform/web/web_keys.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/pc_keyboard.h"
-
-int Cp437FromUnicode(uint32_t code_point);
+#include "platform/utf8.h"
 
 namespace {
 
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// The one code point of a key name that is a single character, or 0 for a named key
+// The one character of a key name that is a single character, or 0 for a named key
 // ("ArrowUp", "Dead", "Unidentified").
-uint32_t SingleCharacter(const char* s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  if (p[0] == 0) return 0;
-  int extra = p[0] < 0x80 ? 0 : p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0;
-  uint32_t cp = extra == 0 ? p[0] : p[0] & (0x3F >> extra);
-  for (int i = 1; i <= extra; i++) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  return p[extra + 1] == 0 ? cp : 0;
+char32_t SingleCharacter(const char* s) {
+  const std::string_view name(s);
+  size_t pos = 0;
+  if (name.empty()) return 0;
+  const char32_t c = NextUtf8(name, pos);
+  return pos == name.size() && c != kNotUtf8 ? c : 0;
 }
 
 const CursorKey* CursorBlockKey(const char* name) {
@@ -78,7 +74,7 @@ DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
     else if (Is(rest, "Divide")) one('/');
     else if (alt) return out;          // Alt+keypad digits compose codes on a PC: not here
     else if ((rest[0] >= '0' && rest[0] <= '9' && rest[1] == 0) || Is(rest, "Decimal")) {
-      const uint32_t c = SingleCharacter(key);
+      const char32_t c = SingleCharacter(key);
       const bool numlock = c != 0;
       if (numlock && !ctrl) one(rest[0] == 'D' ? '.' : static_cast<uint8_t>(rest[0]));
       else if (const CursorKey* ck = CursorBlockKey(key)) cursor(*ck);
@@ -114,7 +110,7 @@ DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
   const bool letter_code = std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0;
   const bool digit_code = std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0;
   if (ctrl && !alt) {
-    const uint32_t c = SingleCharacter(key);
+    const char32_t c = SingleCharacter(key);
     if (c >= 'a' && c <= 'z') one(static_cast<uint8_t>(c - 'a' + 1));
     else if (c >= 'A' && c <= 'Z') one(static_cast<uint8_t>(c - 'A' + 1));
     else if (letter_code) one(static_cast<uint8_t>(code[3] - 'A' + 1));
@@ -127,7 +123,7 @@ DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
     return out;
   }
 
-  const uint32_t c = SingleCharacter(key);
+  const char32_t c = SingleCharacter(key);
   if (c >= 0x20 && c != 0x7F) {
     out.handled = true;
     const int b = Cp437FromUnicode(c);
