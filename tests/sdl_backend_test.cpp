@@ -201,6 +201,67 @@ TEST_F(SdlBackendTest, ChangedRowsAreRedrawnAndTheRestOfThePictureKept) {
   EXPECT_EQ(page_pixel(100, 120), 0u);
 }
 
+// Frames written straight into the window's surface must show what the renderer shows, at
+// every window size: whole scales with and without bars go to the surface, the rest fall
+// back on the renderer. A frame that changes a few rows leaves the rest of the window alone
+// on the surface, where the renderer clears and redraws it all.
+TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
+  uint8_t colours[768];
+  for (int i = 0; i < 768; i++) colours[i] = static_cast<uint8_t>((i * 37) & 63);
+  x_put_pal_raw(colours, 256, 0);
+  uint8_t* page = PageMemory(VisiblePageOffs);
+  auto paint = [&](int salt, int first_row, int rows) {
+    for (int y = first_row; y < first_row + rows; y++)
+      for (int x = 0; x < kPageWidth; x++) page[y * kPageWidth + x] = static_cast<uint8_t>(x * 7 + y * 13 + salt);
+    machine.picture_changed = true;
+  };
+  struct Case {
+    const char* name;
+    int w, h;
+    bool on_surface;
+  };
+  const Case cases[] = {
+      {"default window, scale 3", 960, 720, true},
+      {"fullscreen 1280x1024: scale 4, bars above and below", 1280, 1024, true},
+      {"scale 4, bars left and right", 1600, 960, true},
+      {"scale 1", 320, 240, true},
+      {"one column more than scale 3", 961, 720, true},
+      {"scale 10", 3200, 2400, true},
+      {"a fraction: scale 3.125", 1000, 750, false},
+      {"scale 3, 20-pixel bars left and right", 1000, 720, true},
+      {"a fraction with bars above and below: scale 3.125", 1000, 800, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_SetWindowSize(backend.Window(), c.w, c.h);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    int w = 0, h = 0;
+    auto frame = [&](bool surface, bool repaint) {
+      backend.AllowSurfacePresent(surface);
+      if (repaint) Push(resized);
+      backend.WaitForRetrace();
+      return WindowPixels(&w, &h);
+    };
+    paint(0, 0, kPageHeight);
+    const std::vector<uint32_t> whole = frame(false, true);
+    paint(99, 100, 11);
+    const std::vector<uint32_t> changed = frame(false, false);
+    paint(0, 100, 11);
+    EXPECT_TRUE(frame(true, true) == whole) << "a repainted frame";
+    paint(99, 100, 11);
+    EXPECT_TRUE(frame(true, false) == changed) << "a frame of changed rows on the last one";
+    // A mark in the window far from the change shows whether the window was redrawn.
+    SDL_Surface* surface = SDL_GetWindowSurface(backend.Window());
+    ASSERT_NE(surface, nullptr);
+    static_cast<uint32_t*>(surface->pixels)[0] = 0x123456;
+    paint(5, 200, 1);
+    const std::vector<uint32_t> after = frame(true, false);
+    EXPECT_EQ((after[0] & 0xFFFFFF) == 0x123456, c.on_surface) << "drawn on the surface and kept the mark";
+  }
+}
+
 TEST_F(SdlBackendTest, TextScreenIsShownAtFourToThree) {
   x_text_mode();
   machine.text[0][0] = {0xDB, 0x4F};            // a full block, white on red

@@ -6,6 +6,7 @@
 
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screen_image.h"
+#include "platform/sdl/surface_presenter.h"
 
 namespace {
 
@@ -285,28 +286,30 @@ void SdlBackend::PresentIfDue() {
 
 bool SdlBackend::UpdatePageTexture() {
   const uint8_t* page = PageMemory(machine.visible_page_offs);
-  int first = 0, last = kPageHeight - 1;
-  const bool valid = page_texture_valid_ && std::memcmp(shown_palette_, machine.palette, sizeof shown_palette_) == 0;
-  if (valid && !page) {
-    if (shown_page_missing_) return false;
-  } else if (valid && !shown_page_missing_) {
-    // Only the band of rows between the first and the last changed one is converted.
-    auto row_same = [&](int y) { return std::memcmp(page + y * kPageWidth, &shown_page_[y * kPageWidth], kPageWidth) == 0; };
-    while (first < kPageHeight && row_same(first)) first++;
-    if (first == kPageHeight) return false;
-    while (row_same(last)) last--;
-  }
-  const int rows = last - first + 1;
+  if (!page_texture_valid_ || page_on_surface_) shown_page_.Forget();
+  // Only the band of rows between the first and the last changed one is converted.
+  int first = 0, rows = kPageHeight;
+  if (!shown_page_.ChangedBand(page, machine.palette, &first, &rows)) return false;
   const SDL_Rect band{0, first, kPageWidth, rows};
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(page_texture_, &band, &pixels, &pitch) != 0) return false;
   RenderPageRows(page, machine.palette, first, rows, static_cast<uint32_t*>(pixels), pitch / 4);
   SDL_UnlockTexture(page_texture_);
-  if (page) std::memcpy(&shown_page_[first * kPageWidth], page + first * kPageWidth, static_cast<size_t>(rows) * kPageWidth);
-  std::memcpy(shown_palette_, machine.palette, sizeof shown_palette_);
-  shown_page_missing_ = !page;
+  shown_page_.Take(page, machine.palette, first, rows);
   page_texture_valid_ = true;
+  page_on_surface_ = false;
+  return true;
+}
+
+bool SdlBackend::PresentPageOnWindowSurface(bool repaint, bool* sent) {
+  if (!software_ || !surface_present_allowed_) return false;
+  // After frames through the renderer the shown page describes its texture, not the window.
+  const SurfacePresent result = PresentPageOnSurface(window_, PageMemory(machine.visible_page_offs), machine.palette,
+                                                     &shown_page_, repaint || !page_on_surface_);
+  if (result == SurfacePresent::kUnusable) return false;
+  page_on_surface_ = true;
+  *sent = result == SurfacePresent::kSent;
   return true;
 }
 
@@ -330,19 +333,23 @@ bool SdlBackend::Present() {
   if (!renderer_) return false;
   const bool cursor_on = CursorPhaseOn();
   const bool graphics = machine.mode == VideoMode::Graphics;
+  const bool repaint = repaint_ || !shown_ || shown_mode_ != machine.mode;
 
   // The editor flips every frame even when nothing moves. The screen is compared in place
-  // with what its texture was made from, and a picture that did not change is not drawn
-  // again: a still picture costs one comparison per frame.
-  const bool changed = graphics ? UpdatePageTexture() : UpdateTextTexture(cursor_on);
-  const bool draw = changed || repaint_ || !shown_ || shown_mode_ != machine.mode;
-  if (draw) {
-    SDL_RenderSetLogicalSize(renderer_, graphics ? kPageWidth : kTextPixelWidth,
-                             graphics ? kPageHeight : kTextLogicalHeight);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, graphics ? page_texture_ : text_texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+  // with what was last shown, and a picture that did not change is not drawn again: a
+  // still picture costs one comparison per frame.
+  bool draw = false;
+  if (!graphics || !PresentPageOnWindowSurface(repaint, &draw)) {
+    const bool changed = graphics ? UpdatePageTexture() : UpdateTextTexture(cursor_on);
+    draw = changed || repaint;
+    if (draw) {
+      SDL_RenderSetLogicalSize(renderer_, graphics ? kPageWidth : kTextPixelWidth,
+                               graphics ? kPageHeight : kTextLogicalHeight);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, graphics ? page_texture_ : text_texture_, nullptr, nullptr);
+      SDL_RenderPresent(renderer_);
+    }
   }
 
   machine.picture_changed = false;

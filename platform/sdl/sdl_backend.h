@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
@@ -13,6 +12,7 @@
 #include "platform/sdl/motion_scaler.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/sdl_speaker.h"
+#include "platform/sdl/surface_presenter.h"
 
 constexpr int kWindowWidth = 960;     // three times the page, as a 4:3 window
 constexpr int kWindowHeight = 720;
@@ -42,6 +42,10 @@ class SdlBackend : public Backend {
   SDL_Renderer* Renderer() const { return renderer_; }
   bool UsesVsync() const { return vsync_; }
   bool UsesSoftwareRenderer() const { return software_; }
+  // With the software renderer, frames of the page go straight to the window's surface
+  // wherever the window's size allows (the default); off, every frame goes through the
+  // renderer, which draws the same picture. For tests and benchmarks to compare the two.
+  void AllowSurfacePresent(bool allow) { surface_present_allowed_ = allow; }
 
  private:
   void HandleEvent(const SDL_Event& event);
@@ -56,6 +60,9 @@ class SdlBackend : public Backend {
   // Bring a texture up to date with the machine's screen; true when anything changed.
   bool UpdatePageTexture();
   bool UpdateTextTexture(bool cursor_on);
+  // The page written straight into the window's surface; false when the surface cannot
+  // take it and the renderer must draw. sent: anything changed in the window.
+  bool PresentPageOnWindowSurface(bool repaint, bool* sent);
   void ToggleFullscreen();
   bool CursorPhaseOn() const;
   uint32_t MsToNextBlink() const;
@@ -68,11 +75,12 @@ class SdlBackend : public Backend {
   bool vsync_ = false;
   bool software_ = false;
 
-  // What each texture was made from, to compare the machine's screen with in place.
+  // What the page was last shown from, on the window's surface or in the page texture,
+  // to compare the machine's screen with in place.
+  ShownPage shown_page_;
+  bool page_on_surface_ = false;
+  bool surface_present_allowed_ = true;
   bool page_texture_valid_ = false;
-  bool shown_page_missing_ = false;
-  std::vector<uint8_t> shown_page_ = std::vector<uint8_t>(kPageSize);
-  uint8_t shown_palette_[sizeof machine.palette] = {};
   bool text_texture_valid_ = false;
   TextCell shown_text_[kTextRows][kTextCols] = {};
   int shown_cursor_[3] = {};

@@ -1,0 +1,118 @@
+#include "platform/sdl/surface_presenter.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/sdl/screen_image.h"
+
+namespace {
+
+// SDL's nearest-neighbour stretch steps through the source in 16.16 fixed point from half a
+// step in. At a scale that does not divide 65536 each step falls a little short, and once
+// the shortfall over a row outgrows that half step a block comes out a pixel narrow.
+bool StretchGivesWholeBlocks(int scale) {
+  const long step = (long{kPageWidth} << 16) / (kPageWidth * scale);
+  return step / 2 >= long{kPageWidth - 1} * (65536 % scale);
+}
+
+// One page row as scale copies of each pixel, then that row repeated scale - 1 times below.
+template <int kScale>
+void ExpandRow(const uint8_t* src, const uint32_t* lut, int scale, uint32_t* out, int pitch) {
+  const int s = kScale ? kScale : scale;
+  uint32_t* o = out;
+  for (int x = 0; x < kPageWidth; x++, o += s) {
+    const uint32_t v = lut[src[x]];
+    for (int k = 0; k < s; k++) o[k] = v;
+  }
+  const size_t bytes = static_cast<size_t>(kPageWidth) * s * sizeof(uint32_t);
+  for (int k = 1; k < s; k++) std::memcpy(out + static_cast<ptrdiff_t>(k) * pitch, out, bytes);
+}
+
+}  // namespace
+
+bool WholePagePlacement(int w, int h, PagePlacement* at) {
+  if (w <= 0 || h <= 0) return false;
+  // The same float arithmetic as SDL's logical-size letterboxing.
+  const float want_aspect = static_cast<float>(kPageWidth) / kPageHeight;
+  const float real_aspect = static_cast<float>(w) / h;
+  float scale;
+  int vx = 0, vy = 0, vw = w, vh = h;
+  if (SDL_fabs(want_aspect - real_aspect) < 0.0001) {
+    scale = static_cast<float>(w) / kPageWidth;
+  } else if (want_aspect > real_aspect) {
+    scale = static_cast<float>(w) / kPageWidth;
+    vh = static_cast<int>(SDL_floor(kPageHeight * scale));
+    vy = (h - vh) / 2;
+  } else {
+    scale = static_cast<float>(h) / kPageHeight;
+    vw = static_cast<int>(SDL_floor(kPageWidth * scale));
+    vx = (w - vw) / 2;
+  }
+  const int s = static_cast<int>(scale);
+  if (s < 1 || static_cast<float>(s) != scale || vw != kPageWidth * s || vh != kPageHeight * s) return false;
+  if (!StretchGivesWholeBlocks(s)) return false;
+  *at = {vx, vy, s};
+  return true;
+}
+
+void WriteScaledPageRows(const uint8_t* page, const uint32_t* lut, int first, int rows, const PagePlacement& at,
+                         uint32_t* pixels, int pitch) {
+  static const uint8_t kNoPage[kPageWidth] = {};
+  for (int y = first; y < first + rows; y++) {
+    const uint8_t* src = page ? page + y * kPageWidth : kNoPage;
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(at.y + y * at.scale) * pitch + at.x;
+    switch (at.scale) {
+      case 2: ExpandRow<2>(src, lut, 2, out, pitch); break;
+      case 3: ExpandRow<3>(src, lut, 3, out, pitch); break;
+      case 4: ExpandRow<4>(src, lut, 4, out, pitch); break;
+      default: ExpandRow<0>(src, lut, at.scale, out, pitch); break;
+    }
+  }
+}
+
+bool ShownPage::ChangedBand(const uint8_t* page, const uint8_t* palette, int* first, int* rows) const {
+  *first = 0;
+  *rows = kPageHeight;
+  if (!valid_ || std::memcmp(palette_, palette, sizeof palette_) != 0) return true;
+  if (!page || missing_) return !page != missing_;
+  auto row_same = [&](int y) { return std::memcmp(page + y * kPageWidth, page_ + y * kPageWidth, kPageWidth) == 0; };
+  int top = 0, bottom = kPageHeight - 1;
+  while (top < kPageHeight && row_same(top)) top++;
+  if (top == kPageHeight) return false;
+  while (row_same(bottom)) bottom--;
+  *first = top;
+  *rows = bottom - top + 1;
+  return true;
+}
+
+void ShownPage::Take(const uint8_t* page, const uint8_t* palette, int first, int rows) {
+  if (page) std::memcpy(page_ + first * kPageWidth, page + first * kPageWidth, static_cast<size_t>(rows) * kPageWidth);
+  std::memcpy(palette_, palette, sizeof palette_);
+  missing_ = !page;
+  valid_ = true;
+}
+
+SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, const uint8_t* palette,
+                                    ShownPage* shown, bool repaint) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  PagePlacement at;
+  // The renderer's textures are RGB888; on any other surface its copy converts the pixels.
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface) ||
+      !WholePagePlacement(surface->w, surface->h, &at))
+    return SurfacePresent::kUnusable;
+  int first = 0, rows = kPageHeight;
+  if (repaint) shown->Forget();
+  if (!shown->ChangedBand(page, palette, &first, &rows)) return SurfacePresent::kUnchanged;
+  uint32_t lut[256];
+  for (int i = 0; i < 256; i++) lut[i] = page ? PaletteArgb(palette, i) : 0xFF000000u;
+  if (repaint) SDL_FillRect(surface, nullptr, 0);
+  WriteScaledPageRows(page, lut, first, rows, at, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+  shown->Take(page, palette, first, rows);
+  if (repaint) {
+    SDL_UpdateWindowSurface(window);
+  } else {
+    const SDL_Rect band{at.x, at.y + first * at.scale, kPageWidth * at.scale, rows * at.scale};
+    SDL_UpdateWindowSurfaceRects(window, &band, 1);
+  }
+  return SurfacePresent::kSent;
+}

@@ -1,0 +1,50 @@
+// The page written straight into the window's own surface at a whole-number scale: one
+// pass through the colour table, no texture, no stretch, and only the changed rows sent.
+// It gives exactly the picture SDL's software renderer draws for a logical size of
+// 320x240, so the window looks the same whichever way a frame was presented.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+// Where the page lands in a window: its top-left pixel and the size of each page pixel.
+struct PagePlacement {
+  int x = 0, y = 0, scale = 1;
+};
+
+// The placement SDL's logical-size letterboxing gives the page in a w x h output, when
+// that makes every page pixel a whole square of window pixels; false otherwise.
+bool WholePagePlacement(int w, int h, PagePlacement* at);
+
+// Page rows first .. first + rows - 1 (a null page shows black) through lut into pixels
+// (pitch in pixels), each page pixel a scale x scale block at the placement.
+void WriteScaledPageRows(const uint8_t* page, const uint32_t* lut, int first, int rows, const PagePlacement& at,
+                         uint32_t* pixels, int pitch);
+
+// What the window shows of the page, to find the rows a new frame changes.
+class ShownPage {
+ public:
+  // The band of rows that differ from what was shown (all of them after Forget or a
+  // colour change); false when the picture is the same.
+  bool ChangedBand(const uint8_t* page, const uint8_t* palette, int* first, int* rows) const;
+  // The window now shows rows first .. first + rows - 1 of page, in palette's colours.
+  void Take(const uint8_t* page, const uint8_t* palette, int first, int rows);
+  void Forget() { valid_ = false; }
+
+ private:
+  bool valid_ = false;
+  bool missing_ = false;                 // a null page was shown
+  uint8_t page_[kPageSize] = {};
+  uint8_t palette_[sizeof machine.palette] = {};
+};
+
+enum class SurfacePresent { kUnusable, kUnchanged, kSent };
+
+// Shows page (null: black) in palette's colours on the window's surface, sending only the
+// changed rows; repaint clears the borders and sends every row. kUnusable, with nothing
+// drawn, when the surface's pixels are not laid out as the renderer's textures or the
+// window's size gives no whole-number scale: the renderer must draw that frame.
+SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, const uint8_t* palette,
+                                    ShownPage* shown, bool repaint);
