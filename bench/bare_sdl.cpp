@@ -1,34 +1,63 @@
-// The bare SDL2 program the editor is measured against: a 960x720 window showing a
-// 320x240 streaming texture that changes every frame, presented 60 times a second with
-// sleeps to fixed deadlines, and nothing else. kob_bare_sdl [seconds] (default 10).
+// The bare SDL2 program the editor is measured against: a 960x720 window showing a 320x240
+// streaming texture that changes every frame, presented 60 times a second with sleeps to
+// fixed deadlines, and nothing else.
+//   kob_bare_sdl [seconds]          the fair floor: the renderer kob chooses on this host,
+//                                   with kob's texture format, blending and hints
+//   kob_bare_sdl --naive [seconds]  what a naive program costs: the accelerated renderer
+//                                   (under Xvfb, OpenGL on llvmpipe) and an ARGB texture
+// Ends after the given seconds (default 10), when its window is closed, or on SIGTERM or
+// SIGINT (which SDL turns into a quit event).
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/sdl/renderer_choice.h"
+
+namespace {
+
+SDL_Renderer* FairRenderer(SDL_Window* window) {
+  const RendererKind kind = ChooseRenderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), HostHasGpu());
+  if (kind == RendererKind::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* renderer = nullptr;
+  if (kind == RendererKind::UsersChoice) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (kind == RendererKind::Accelerated) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* NaiveRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
+  const bool naive = argc > 1 && std::strcmp(argv[1], "--naive") == 0;
+  const int seconds = argc > 1 + naive ? std::atoi(argv[1 + naive]) : 10;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     SDL_Log("SDL_Init: %s", SDL_GetError());
     return 1;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_Window* window = SDL_CreateWindow("bare SDL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                        SDL_WINDOW_RESIZABLE);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-  if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 240) : nullptr;
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* renderer = window ? (naive ? NaiveRenderer(window) : FairRenderer(window)) : nullptr;
+  const Uint32 format = naive ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, 320, 240) : nullptr;
   if (!texture) {
     SDL_Log("window: %s", SDL_GetError());
     return 1;
   }
+  if (!naive) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   const uint64_t start = SDL_GetPerformanceCounter();
-  for (uint64_t frame = 0; frame < static_cast<uint64_t>(seconds) * 60; frame++) {
+  bool running = true;
+  for (uint64_t frame = 0; running && frame < static_cast<uint64_t>(seconds) * 60; frame++) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
-      if (event.type == SDL_QUIT) frame = UINT64_MAX - 1;
+      if (event.type == SDL_QUIT) running = false;
     void* pixels;
     int pitch;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -43,7 +72,7 @@ int main(int argc, char** argv) {
     SDL_RenderPresent(renderer);
     const uint64_t deadline = start + (frame + 1) * frequency / 60;
     const uint64_t now = SDL_GetPerformanceCounter();
-    if (now < deadline) SDL_Delay(static_cast<uint32_t>(((deadline - now) * 1000 + frequency - 1) / frequency));
+    if (running && now < deadline) SDL_Delay(static_cast<uint32_t>(((deadline - now) * 1000 + frequency - 1) / frequency));
   }
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
