@@ -46,6 +46,40 @@ void ClearPages() {
   std::memset(at, color, count);
 }
 
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+// A run of count >= 1 bytes, written in place by stores that overlap inside the run rather
+// than by a call: a triangle's rows are mostly a few dozen bytes, where the call and its
+// dispatch cost more than the stores. Long runs (whole rows one under the other) go to
+// memset, which is faster there.
+inline void FillRun(uint8_t* at, uint8_t color, size_t count) {
+  if (count >= 256) {
+    FillBytes(at, color, count);
+    return;
+  }
+  if (count >= 16) {
+    Bytes16 v;
+    for (int i = 0; i < 16; i++) v[i] = color;
+    uint8_t* const last = at + count - 16;
+    for (uint8_t* p = at; p < last; p += 16) std::memcpy(p, &v, 16);
+    std::memcpy(last, &v, 16);
+    return;
+  }
+  if (count >= 8) {
+    const uint64_t v = color * uint64_t{0x0101010101010101};
+    std::memcpy(at, &v, 8);
+    std::memcpy(at + count - 8, &v, 8);
+    return;
+  }
+  if (count >= 4) {
+    const uint32_t v = color * uint32_t{0x01010101};
+    std::memcpy(at, &v, 4);
+    std::memcpy(at + count - 4, &v, 4);
+    return;
+  }
+  at[0] = at[count / 2] = at[count - 1] = color;
+}
+
 // Collects the spans of one shape, row after row, and fills each run of adjacent bytes
 // with one memset: whole rows one under the other become a single fill.
 class SpanFiller {
@@ -64,7 +98,7 @@ class SpanFiller {
     end_ = y * kPageWidth + x1;
   }
   void Flush() {
-    if (begin_ < end_) FillBytes(mem_ + begin_, color_, static_cast<size_t>(end_ - begin_));
+    if (begin_ < end_) FillRun(mem_ + begin_, color_, static_cast<size_t>(end_ - begin_));
     begin_ = end_ = 0;
   }
 
@@ -106,13 +140,12 @@ class EdgeWalker {
     x_ = xa + CeilDiv(static_cast<i128>(y - ya) * dx, dy_, &err_);
   }
   i64 x() const { return x_; }
+  // Without a branch: on slanted edges the carry comes at no pattern a predictor learns.
   void Next() {
-    x_ += step_;
     err_ -= step_rem_;
-    if (err_ < 0) {
-      x_++;
-      err_ += dy_;
-    }
+    const i64 borrow = err_ >> 63;  // -1 when the remainder went below zero, else 0
+    x_ += step_ - borrow;
+    err_ += borrow & dy_;
   }
 
  private:
