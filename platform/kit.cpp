@@ -128,6 +128,7 @@ i64 CeilDiv(i128 n, i64 d, i64* e) {
 // Pixels with x >= that value are right of (or on) the edge.
 class EdgeWalker {
  public:
+  EdgeWalker() = default;
   // Edge from (xa, ya) to (xb, yb) with ya < yb, started at scanline y.
   EdgeWalker(i64 xa, i64 ya, i64 xb, i64 yb, i64 y) : dy_(yb - ya) {
     const i64 dx = xb - xa;
@@ -149,7 +150,7 @@ class EdgeWalker {
   }
 
  private:
-  i64 dy_, step_, step_rem_, x_, err_;
+  i64 dy_ = 1, step_ = 0, step_rem_ = 0, x_ = 0, err_ = 0;
 };
 
 // Fills scanlines [y_begin, y_end) between two edges, left one inclusive, right exclusive.
@@ -268,6 +269,74 @@ void FillConvexOutline(uint8_t* mem, uint8_t color, const ConvexOutline& outline
     if (left->yb == y && ++left < left_end) lw = EdgeWalker(left->xa, left->ya, left->xb, left->yb, y);
     if (right->yb == y && ++right < right_end) rw = EdgeWalker(right->xa, right->ya, right->xb, right->yb, y);
     if (left == left_end || right == right_end) break;  // both chains end on the bottom row
+  }
+  fill.Flush();
+}
+
+// True when the fan's triangles all turn the same way, none of them flat, and together sweep
+// less than a full turn around corner 0. They then tile the polygon of the corners without
+// overlap (each lies in its own wedge around corner 0), so filling that outline by the same
+// rule gives exactly their pixels. Such are convex outlines whose corners were rounded into
+// small dents, which the convex fill must refuse.
+bool FanTilesItsOutline(const int* xs, const int* ys, int n) {
+  if (n > kMaxScanCorners) return false;
+  auto cross = [&](int a, int b) {
+    return Sign(static_cast<i128>(i64{xs[a]} - xs[0]) * (i64{ys[b]} - ys[0]) -
+                static_cast<i128>(i64{ys[a]} - ys[0]) * (i64{xs[b]} - xs[0]));
+  };
+  const int turn = cross(1, 2);
+  if (turn == 0) return false;
+  bool past_half_turn = false;  // the wedges have swept past the half turn from corner 1
+  for (int j = 2; j < n; j++) {
+    if (cross(j - 1, j) != turn) return false;
+    const int side = cross(1, j) * turn;
+    if (side > 0 && past_half_turn) return false;          // came round to corner 1 again
+    if (side <= 0) {
+      if (side == 0 && past_half_turn) return false;       // a full turn
+      past_half_turn = true;
+    }
+  }
+  return true;
+}
+
+// Fills a simple outline row by row: on each row the edges crossing it, sorted, bound its
+// spans in pairs, each from the left edge's exact x (inclusive) to the right one's (exclusive).
+void FillOutline(uint8_t* mem, uint8_t color, const int* xs, const int* ys, int n) {
+  Edge edges[kMaxScanCorners];
+  int count = 0;
+  for (int i = 0; i < n; i++) {
+    const int j = i + 1 == n ? 0 : i + 1;
+    if (ys[i] == ys[j]) continue;
+    edges[count++] = ys[i] < ys[j] ? Edge{xs[i], ys[i], xs[j], ys[j]} : Edge{xs[j], ys[j], xs[i], ys[i]};
+  }
+  std::sort(edges, edges + count, [](const Edge& a, const Edge& b) { return a.ya < b.ya; });
+  i64 y_end = 0;
+  for (int i = 0; i < count; i++) y_end = std::max(y_end, edges[i].yb);
+  const i64 y_begin = std::max<i64>(count ? edges[0].ya : 0, 0);
+  y_end = std::min<i64>(y_end, kPageHeight);
+  struct Active {
+    EdgeWalker walker;
+    i64 yb;
+  };
+  Active active[kMaxScanCorners];
+  int active_count = 0, next = 0;
+  SpanFiller fill(mem, color);
+  for (i64 y = y_begin; y < y_end; y++) {
+    for (; next < count && edges[next].ya <= y; next++)
+      if (edges[next].yb > y) active[active_count++] = {EdgeWalker(edges[next].xa, edges[next].ya, edges[next].xb, edges[next].yb, y), edges[next].yb};
+    int kept = 0;
+    for (int i = 0; i < active_count; i++)
+      if (active[i].yb > y) active[kept++] = active[i];
+    active_count = kept;
+    i64 x[kMaxScanCorners];
+    for (int i = 0; i < active_count; i++) {
+      i64 v = active[i].walker.x();
+      int k = i;
+      for (; k > 0 && x[k - 1] > v; k--) x[k] = x[k - 1];
+      x[k] = v;
+    }
+    for (int i = 0; i + 1 < active_count; i += 2) fill.Add(y, x[i], x[i + 1]);
+    for (int i = 0; i < active_count; i++) active[i].walker.Next();
   }
   fill.Flush();
 }
@@ -522,6 +591,10 @@ void x_fan(const int* xs, const int* ys, int n, int color, unsigned page) {
   ConvexOutline outline;
   if (SplitConvexOutline(xs, ys, n, &outline)) {
     if (uint8_t* mem = DrawTarget(page)) FillConvexOutline(mem, ColorByte(color), outline);
+    return;
+  }
+  if (FanTilesItsOutline(xs, ys, n)) {
+    if (uint8_t* mem = DrawTarget(page)) FillOutline(mem, ColorByte(color), xs, ys, n);
     return;
   }
   for (int j = 0; j + 2 < n; j++)

@@ -285,6 +285,22 @@ class FanCorners {
     }
     return out;
   }
+  // An ellipse, often a thin one, its corners rounded to whole pixels as the projection
+  // rounds a disc seen nearly edge on: convex but for dents of a pixel.
+  Corners RoundedEllipse(int scale) {
+    const int n = 5 + Below(21);
+    const double rx = 1 + Below(scale), ry = 1 + Below(1 + Below(scale)), tilt = Below(360) * M_PI / 180;
+    const double cx = Offset(scale), cy = Offset(scale), start = Below(360) * M_PI / 180;
+    const int dir = Below(2) ? 1 : -1;
+    Corners out;
+    for (int i = 0; i < n; i++) {
+      const double a = start + dir * 2 * M_PI * i / n;
+      const double ex = rx * std::cos(a), ey = ry * std::sin(a);
+      out.push_back({Clamp(std::llround(cx + ex * std::cos(tilt) - ey * std::sin(tilt))),
+                     Clamp(std::llround(cy + ex * std::sin(tilt) + ey * std::cos(tilt)))});
+    }
+    return out;
+  }
   // Every corner on one line, or doubling back along it.
   Corners Flat(int scale) {
     const int x = Offset(scale), y = Offset(scale), dx = Offset(8), dy = Offset(8);
@@ -334,11 +350,12 @@ TEST_F(PlatformKit, FanWritesExactlyThePixelsOfItsTriangles) {
   const int scales[] = {5, 150, 400, 32767, INT_MAX};
   for (int i = 0; i < 20000; i++) {
     const int scale = scales[corners.Below(5)];
-    const int kind = corners.Below(4);
+    const int kind = corners.Below(5);
     const FanCorners::Corners poly = kind == 0 ? corners.Random(scale)
                                      : kind == 1 ? corners.Star(scale)
                                      : kind == 2 ? corners.Flat(scale)
-                                                 : corners.Convex(scale);
+                                     : kind == 3 ? corners.Convex(scale)
+                                                 : corners.RoundedEllipse(scale);
     std::vector<int> xs, ys;
     for (const auto& p : poly) xs.push_back(p.first), ys.push_back(p.second);
     const int n = static_cast<int>(poly.size());
