@@ -320,14 +320,19 @@ void FillOutline(uint8_t* mem, uint8_t color, const int* xs, const int* ys, int 
   };
   Active active[kMaxScanCorners];
   int active_count = 0, next = 0;
+  i64 next_change = y_begin;  // the first row at which an edge starts or ends
   SpanFiller fill(mem, color);
   for (i64 y = y_begin; y < y_end; y++) {
-    for (; next < count && edges[next].ya <= y; next++)
-      if (edges[next].yb > y) active[active_count++] = {EdgeWalker(edges[next].xa, edges[next].ya, edges[next].xb, edges[next].yb, y), edges[next].yb};
-    int kept = 0;
-    for (int i = 0; i < active_count; i++)
-      if (active[i].yb > y) active[kept++] = active[i];
-    active_count = kept;
+    if (y >= next_change) {
+      int kept = 0;
+      for (int i = 0; i < active_count; i++)
+        if (active[i].yb > y) active[kept++] = active[i];
+      active_count = kept;
+      for (; next < count && edges[next].ya <= y; next++)
+        if (edges[next].yb > y) active[active_count++] = {EdgeWalker(edges[next].xa, edges[next].ya, edges[next].xb, edges[next].yb, y), edges[next].yb};
+      next_change = next < count ? edges[next].ya : y_end;
+      for (int i = 0; i < active_count; i++) next_change = std::min(next_change, active[i].yb);
+    }
     i64 x[kMaxScanCorners];
     for (int i = 0; i < active_count; i++) {
       i64 v = active[i].walker.x();
