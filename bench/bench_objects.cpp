@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/editor.h"
 #include "core/state.h"
 #include "geometry/fixedl.h"
 
@@ -93,4 +94,12 @@ void MakeCoveringObject() {
     poly.NumOfVertices = kSegments;
     for (int s = 0; s < kSegments; s++) poly.vertex[s] = Dot(ring, start + kSegments - s);
   }
+}
+
+void StartSpinning(BenchObject object, int view) {
+  object == BenchObject::kLimits ? MakeLimitsObject() : MakeCoveringObject();
+  ViewMode = view;
+  XRotation = YRotation = ZRotation = 1;
+  CalculationNeeded = 1;
+  RunEditor();
 }

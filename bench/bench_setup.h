@@ -1,5 +1,8 @@
-// The machine as the editor's first frame finds it, on the headless backend.
+// The machine as the editor's first frame finds it, on the headless backend, and how every
+// benchmark is repeated.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include "platform/headless/headless.h"
 
 class BenchMachine {
@@ -12,3 +15,7 @@ class BenchMachine {
  private:
   HeadlessBackend backend_;
 };
+
+// Repeats a benchmark and reports the min, median and max of the repetitions, since one
+// run on a shared machine says little.
+void Repeated(benchmark::internal::Benchmark* b);

@@ -117,13 +117,13 @@ void MemsetPage(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(OurFill, mixed, Set::kMixed)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(OurFill, half, Set::kHalf)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(OurFill, large, Set::kLarge)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SdlFill, mixed_8bit, Set::kMixed, SDL_PIXELFORMAT_INDEX8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SdlFill, half_8bit, Set::kHalf, SDL_PIXELFORMAT_INDEX8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SdlFill, large_8bit, Set::kLarge, SDL_PIXELFORMAT_INDEX8)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SdlFill, mixed_32bit, Set::kMixed, SDL_PIXELFORMAT_ARGB8888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SdlFill, half_32bit, Set::kHalf, SDL_PIXELFORMAT_ARGB8888)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SdlFill, large_32bit, Set::kLarge, SDL_PIXELFORMAT_ARGB8888)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MemsetPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OurFill, mixed, Set::kMixed)->Apply(Repeated);
+BENCHMARK_CAPTURE(OurFill, half, Set::kHalf)->Apply(Repeated);
+BENCHMARK_CAPTURE(OurFill, large, Set::kLarge)->Apply(Repeated);
+BENCHMARK_CAPTURE(SdlFill, mixed_8bit, Set::kMixed, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);
+BENCHMARK_CAPTURE(SdlFill, half_8bit, Set::kHalf, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);
+BENCHMARK_CAPTURE(SdlFill, large_8bit, Set::kLarge, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);
+BENCHMARK_CAPTURE(SdlFill, mixed_32bit, Set::kMixed, SDL_PIXELFORMAT_ARGB8888)->Apply(Repeated);
+BENCHMARK_CAPTURE(SdlFill, half_32bit, Set::kHalf, SDL_PIXELFORMAT_ARGB8888)->Apply(Repeated);
+BENCHMARK_CAPTURE(SdlFill, large_32bit, Set::kLarge, SDL_PIXELFORMAT_ARGB8888)->Apply(Repeated);
+BENCHMARK(MemsetPage)->Apply(Repeated);

@@ -1,44 +1,66 @@
-// Runs every benchmark, then prints the figures that have targets beside them.
+// Runs every benchmark, then prints the figures that have targets beside them: the min,
+// median and max over the repetitions, judged on the median.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <string>
 
 namespace {
 
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
 struct Figure {
-  double seconds = 0;          // real time per iteration
-  double items_per_second = 0;
-  double bytes_per_second = 0;
+  Spread seconds;              // CPU time per iteration
+  Spread items_per_second;
+  Spread bytes_per_second;
+  double frames = 0;           // the frames one iteration covers, where it covers several
   bool ok = false;
 };
 
-// The console output as usual, and each run kept by name for the summary.
+// The console output as usual, and each benchmark's aggregates kept by name for the summary.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      Figure& f = figures[run.benchmark_name()];
-      f.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      auto rate = [&](const char* name) {
+      if (run.run_type != Run::RT_Aggregate || run.error_occurred) continue;
+      Figure& f = figures[run.run_name.function_name];
+      double Spread::*which = run.aggregate_name == "min"      ? &Spread::min
+                              : run.aggregate_name == "median" ? &Spread::median
+                              : run.aggregate_name == "max"    ? &Spread::max
+                                                               : nullptr;
+      if (!which) continue;
+      auto counter = [&](const char* name) {
         auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : double(it->second);
       };
-      f.items_per_second = rate("items_per_second");
-      f.bytes_per_second = rate("bytes_per_second");
+      f.seconds.*which = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      f.items_per_second.*which = counter("items_per_second");
+      f.bytes_per_second.*which = counter("bytes_per_second");
+      f.frames = counter("frames");
       f.ok = true;
     }
   }
   std::map<std::string, Figure> figures;
 };
 
-void Line(const char* what, double value, const char* unit, const char* target, bool met) {
-  std::printf("  %-52s %10.3f %-6s %-10s %s\n", what, value, unit, target, met ? "met" : "MISSED");
+const char* Verdict(bool has_target, bool met) { return !has_target ? "" : met ? "met" : "MISSED"; }
+
+void Line(const std::string& what, const Spread& v, double scale, const char* unit, const char* target, bool met) {
+  std::printf("  %-66s %8.3f %8.3f %8.3f %-3s %-8s %s\n", what.c_str(), v.min * scale, v.median * scale,
+              v.max * scale, unit, target, Verdict(*target != '\0', met));
+}
+
+// a / b: the medians' ratio, and the range from the smallest a over the largest b to the
+// largest a over the smallest b.
+Spread Ratio(const Spread& a, const Spread& b) {
+  return {b.max > 0 ? a.min / b.max : 0, b.median > 0 ? a.median / b.median : 0, b.min > 0 ? a.max / b.min : 0};
 }
 
 void Summary(const std::map<std::string, Figure>& f) {
@@ -46,39 +68,71 @@ void Summary(const std::map<std::string, Figure>& f) {
     auto it = f.find(name);
     return it == f.end() ? Figure{} : it->second;
   };
-  std::printf("\nFigures against their targets\n");
-  const Figure limits = get("Frame/limits_polygons"), covering = get("Frame/covering_polygons");
-  if (limits.ok) Line("polygon-view frame, 300 dots/400 polygons spinning", limits.seconds * 1e3, "ms", "< 0.5", limits.seconds < 0.5e-3);
-  if (covering.ok) Line("polygon-view frame, 400 page-covering 25-gons", covering.seconds * 1e3, "ms", "< 4", covering.seconds < 4e-3);
+  std::printf("\nFigures against their targets (CPU time; min, median, max of the repetitions; the median judged)\n");
+  std::printf("  %-66s %8s %8s %8s\n", "", "min", "median", "max");
+  const struct {
+    const char* name;
+    const char* what;
+    const char* target;
+    double limit_ms;
+  } frames[] = {
+      {"WholeFrame/limits_surface", "whole frame, limit object spinning, page written into the surface", "<= 0.45", 0.45},
+      {"WholeFrame/limits_renderer", "whole frame, limit object spinning, SDL software renderer's stretch", "", 0},
+      {"WholeFrame/covering_surface", "whole frame, page-covering 25-gons spinning, page into the surface", "", 0},
+      {"WholeFrame/covering_renderer", "whole frame, page-covering 25-gons spinning, software renderer", "", 0},
+      {"Frame/limits_polygons", "editor work, limit object spinning, polygon view", "", 0},
+      {"Frame/covering_polygons", "editor work, page-covering 25-gons spinning, polygon view", "<= 1.0", 1.0},
+  };
+  for (const auto& fr : frames) {
+    const Figure x = get(fr.name);
+    if (x.ok) Line(fr.what, x.seconds, 1e3, "ms", fr.target, x.seconds.median * 1e3 <= fr.limit_ms);
+  }
+  const Figure mem = get("MemsetPage");
+  for (const char* object : {"limits", "covering"}) {
+    const Figure fan = get(std::string("FanMix/") + object);
+    if (!fan.ok || fan.frames <= 0) continue;
+    const std::string name = std::string(object) == "limits" ? "limit object" : "page-covering 25-gons";
+    Line("x_fan, the polygons the view fills a frame, " + name, fan.seconds, 1e3 / fan.frames, "ms", "", true);
+    if (mem.ok)
+      Line("x_fan pixels/s / memset bytes/s, " + name, Ratio(fan.items_per_second, mem.bytes_per_second), 1, "",
+           "", true);
+  }
+  if (mem.ok) {
+    const struct {
+      const char* set;
+      const char* what;
+      const char* target;
+      double limit;
+    } fills[] = {
+        {"mixed", "mixed-triangle fill pixels/s / memset bytes/s", ">= 0.12", 0.12},
+        {"half", "half-page-triangle fill pixels/s / memset bytes/s", "", 0},
+        {"large", "ceiling: triangles of 70-100 % of the page (one memset each)", "", 0},
+    };
+    for (const auto& fl : fills) {
+      const Figure ours = get(std::string("OurFill/") + fl.set);
+      if (!ours.ok) continue;
+      const Spread r = Ratio(ours.items_per_second, mem.bytes_per_second);
+      Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);
+    }
+  }
   for (const char* set : {"mixed", "half", "large"}) {
     const Figure ours = get(std::string("OurFill/") + set);
     for (const char* depth : {"8bit", "32bit"}) {
       const Figure sdl = get(std::string("SdlFill/") + set + "_" + depth);
       if (!ours.ok || !sdl.ok) continue;
-      const std::string what = std::string("SDL software renderer time / ours, ") + set + ", " + depth + " surface";
-      Line(what.c_str(), sdl.seconds / ours.seconds, "x", ">= 3", sdl.seconds / ours.seconds >= 3);
+      const Spread r = Ratio(sdl.seconds, ours.seconds);
+      Line(std::string("SDL software renderer's time / x_triangle's, ") + set + ", " + depth + " surface", r, 1, "x",
+           ">= 3", r.median >= 3);
     }
-  }
-  const Figure large = get("OurFill/large"), mem = get("MemsetPage");
-  if (large.ok && mem.ok) {
-    const double ratio = large.items_per_second / mem.bytes_per_second;
-    std::printf("  fill %.2f Gpixel/s, memset %.2f GB/s on the same page\n", large.items_per_second / 1e9,
-                mem.bytes_per_second / 1e9);
-    Line("large-triangle fill pixels/s / memset bytes/s", ratio, "", ">= 0.5", ratio >= 0.5);
-  }
-  for (const char* set : {"half", "mixed"}) {
-    const Figure other = get(std::string("OurFill/") + set);
-    if (!other.ok || !mem.ok) continue;
-    const std::string what = std::string(set) + "-triangle fill pixels/s / memset bytes/s (no target)";
-    Line(what.c_str(), other.items_per_second / mem.bytes_per_second, "", "-", true);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // SDL's software renderer needs no video driver; keep SDL from opening a window system.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  // The window of the whole-frame benchmarks is SDL's dummy one, never a visible window;
+  // SDL's software renderer needs no more.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   CollectingReporter reporter;

@@ -1,5 +1,6 @@
-// One editor frame of each view (key poll, rotation and projection, the view's pipeline and
-// drawing, info panel, page flip) on the headless backend, which never presents or waits.
+// The editor's work in one frame of each view (key poll, rotation and projection, the view's
+// pipeline and drawing, info panel, page flip) with the object spinning, on the headless
+// backend, which never presents or waits.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_objects.h"
@@ -9,15 +10,9 @@
 
 namespace {
 
-enum Object { kLimits, kCovering };
-
-void Frame(benchmark::State& state, Object object, int view, bool spin) {
+void Frame(benchmark::State& state, BenchObject object, int view) {
   BenchMachine machine;
-  object == kLimits ? MakeLimitsObject() : MakeCoveringObject();
-  ViewMode = view;
-  XRotation = YRotation = ZRotation = spin;
-  CalculationNeeded = 1;
-  RunEditor();  // the frame that computes the normals; the rest only turn them
+  StartSpinning(object, view);
   int visible = 0;
   for (auto _ : state) {
     RunEditor();
@@ -29,9 +24,9 @@ void Frame(benchmark::State& state, Object object, int view, bool spin) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Frame, limits_dots, kLimits, 0, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Frame, limits_wireframe, kLimits, 1, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Frame, limits_polygons, kLimits, 2, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Frame, covering_dots, kCovering, 0, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Frame, covering_wireframe, kCovering, 1, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Frame, covering_polygons, kCovering, 2, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Frame, limits_dots, BenchObject::kLimits, 0)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, limits_wireframe, BenchObject::kLimits, 1)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, limits_polygons, BenchObject::kLimits, 2)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, covering_dots, BenchObject::kCovering, 0)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, covering_wireframe, BenchObject::kCovering, 1)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, covering_polygons, BenchObject::kCovering, 2)->Apply(Repeated);

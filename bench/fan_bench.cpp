@@ -1,0 +1,72 @@
+// x_fan on the polygons the polygon view really fills: every visible polygon of each frame
+// over a second of the object spinning, recorded in drawing order, then filled again as the
+// view fills them. Time per iteration covers all the recorded frames.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_objects.h"
+#include "bench/bench_setup.h"
+#include "core/editor.h"
+#include "core/state.h"
+#include "platform/machine.h"
+#include "platform/xlib.h"
+
+namespace {
+
+constexpr int kFrames = 60;
+
+struct Fan {
+  std::vector<int> xs, ys;
+  int color;
+};
+
+std::vector<Fan> RecordFans(BenchObject object) {
+  StartSpinning(object, 2);
+  std::vector<Fan> fans;
+  for (int frame = 0; frame < kFrames; frame++) {
+    RunEditor();
+    for (int k = 0; k < NumOfPolygons; k++) {
+      const PolygonTYPE& p = Polygon[PolygonOrderList[k]];
+      if (p.visible != 1 || p.NumOfVertices < 3) continue;
+      Fan fan{{}, {}, p.shadedcolor & 0xFF};
+      for (int v = 0; v < p.NumOfVertices; v++) {
+        fan.xs.push_back(DotObject[p.vertex[v]].sx);
+        fan.ys.push_back(DotObject[p.vertex[v]].sy);
+      }
+      fans.push_back(fan);
+    }
+  }
+  return fans;
+}
+
+// The pixels the fans write, each counted on its own, overlaps included.
+long PixelsOf(const std::vector<Fan>& fans) {
+  uint8_t* page = PageMemory(HiddenPageOffs);
+  long pixels = 0;
+  for (const Fan& f : fans) {
+    std::memset(page, 0, kPageSize);
+    x_fan(f.xs.data(), f.ys.data(), static_cast<int>(f.xs.size()), 255, HiddenPageOffs);
+    for (int i = 0; i < kPageSize; i++) pixels += page[i] == 255;
+  }
+  return pixels;
+}
+
+void FanMix(benchmark::State& state, BenchObject object) {
+  BenchMachine machine;
+  const std::vector<Fan> fans = RecordFans(object);
+  const long pixels = PixelsOf(fans);
+  for (auto _ : state) {
+    for (const Fan& f : fans) x_fan(f.xs.data(), f.ys.data(), static_cast<int>(f.xs.size()), f.color, HiddenPageOffs);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
+  state.counters["fans_per_frame"] = static_cast<double>(fans.size()) / kFrames;
+  state.counters["frames"] = kFrames;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(FanMix, limits, BenchObject::kLimits)->Apply(Repeated);
+BENCHMARK_CAPTURE(FanMix, covering, BenchObject::kCovering)->Apply(Repeated);
