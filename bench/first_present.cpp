@@ -1,8 +1,8 @@
-// Preloaded into a program under measurement. On the first SDL_RenderPresent it writes the
-// milliseconds since KOB_T0 (nanoseconds since the epoch, taken just before the program
-// started) to the file KOB_FIRST_PRESENT_LOG. On each SIGUSR1 it appends the number of
-// presents so far to KOB_PRESENT_COUNT_LOG, so that a script can take the present rate
-// over its sample. Everything else passes through.
+// Preloaded into a program under measurement. On the first present (SDL_RenderPresent, or
+// an update of the window's surface) it writes the milliseconds since KOB_T0 (nanoseconds
+// since the epoch, taken just before the program started) to the file KOB_FIRST_PRESENT_LOG.
+// On each SIGUSR1 it appends the number of presents so far to KOB_PRESENT_COUNT_LOG, so that
+// a script can take the present rate over its sample. Everything else passes through.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -35,12 +35,8 @@ void WriteCount(int) {
 
 __attribute__((constructor)) void InstallCounter() { std::signal(SIGUSR1, WriteCount); }
 
-}  // namespace
-
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-  using Present = void (*)(SDL_Renderer*);
-  static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-  real(renderer);
+// Counts a present; the first one writes the time since KOB_T0.
+void Presented() {
   presents = presents + 1;
   if (presents > 1) return;
   timespec now;
@@ -53,4 +49,32 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
     std::fprintf(f, "%.1f\n", ms);
     std::fclose(f);
   }
+}
+
+template <typename Function>
+Function Real(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// A frame reaches the window through the renderer, or straight from the window's surface.
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+  static const auto real = Real<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
+  real(renderer);
+  Presented();
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  static const auto real = Real<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+  const int result = real(window);
+  Presented();
+  return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  static const auto real = Real<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+  const int result = real(window, rects, count);
+  Presented();
+  return result;
 }
