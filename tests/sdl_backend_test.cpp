@@ -244,14 +244,22 @@ TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
       backend.WaitForRetrace();
       return WindowPixels(&w, &h);
     };
+    auto dab = [&](uint8_t colour) {           // a few pixels in two rows far apart
+      page[30 * kPageWidth + 41] = page[30 * kPageWidth + 43] = page[200 * kPageWidth + 7] = colour;
+      machine.picture_changed = true;
+    };
     paint(0, 0, kPageHeight);
     const std::vector<uint32_t> whole = frame(false, true);
     paint(99, 100, 11);
     const std::vector<uint32_t> changed = frame(false, false);
-    paint(0, 100, 11);
+    dab(250);
+    const std::vector<uint32_t> dabbed = frame(false, false);
+    paint(0, 0, kPageHeight);
     EXPECT_TRUE(frame(true, true) == whole) << "a repainted frame";
     paint(99, 100, 11);
     EXPECT_TRUE(frame(true, false) == changed) << "a frame of changed rows on the last one";
+    dab(250);
+    EXPECT_TRUE(frame(true, false) == dabbed) << "a frame of a few changed pixels on the last one";
     // A mark in the window far from the change shows whether the window was redrawn.
     SDL_Surface* surface = SDL_GetWindowSurface(backend.Window());
     ASSERT_NE(surface, nullptr);

@@ -288,15 +288,17 @@ bool SdlBackend::UpdatePageTexture() {
   const uint8_t* page = PageMemory(machine.visible_page_offs);
   if (!page_texture_valid_ || page_on_surface_) shown_page_.Forget();
   // Only the band of rows between the first and the last changed one is converted.
-  int first = 0, rows = kPageHeight;
-  if (!shown_page_.ChangedBand(page, machine.palette, &first, &rows)) return false;
-  const SDL_Rect band{0, first, kPageWidth, rows};
+  PageBox box;
+  if (!shown_page_.Changed(page, machine.palette, &box)) return false;
+  box.x = 0;
+  box.w = kPageWidth;
+  const SDL_Rect band{0, box.y, kPageWidth, box.h};
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(page_texture_, &band, &pixels, &pitch) != 0) return false;
-  RenderPageRows(page, machine.palette, first, rows, static_cast<uint32_t*>(pixels), pitch / 4);
+  RenderPageRows(page, machine.palette, box.y, box.h, static_cast<uint32_t*>(pixels), pitch / 4);
   SDL_UnlockTexture(page_texture_);
-  shown_page_.Take(page, machine.palette, first, rows);
+  shown_page_.Take(page, machine.palette, box);
   page_texture_valid_ = true;
   page_on_surface_ = false;
   return true;

@@ -1,5 +1,6 @@
 #include "platform/sdl/surface_presenter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -15,16 +16,26 @@ bool StretchGivesWholeBlocks(int scale) {
   return step / 2 >= long{kPageWidth - 1} * (65536 % scale);
 }
 
-// One page row as scale copies of each pixel, then that row repeated scale - 1 times below.
+// The first and one past the last byte at which two rows differ; first == end when none.
+void DifferingSpan(const uint8_t* a, const uint8_t* b, int* first, int* end) {
+  int lo = 0, hi = kPageWidth;
+  while (lo < hi && a[lo] == b[lo]) lo++;
+  while (hi > lo && a[hi - 1] == b[hi - 1]) hi--;
+  *first = lo;
+  *end = hi;
+}
+
+// Page pixels [x, x + w) of one row as scale copies each, then that row repeated scale - 1
+// times below.
 template <int kScale>
-void ExpandRow(const uint8_t* src, const uint32_t* lut, int scale, uint32_t* out, int pitch) {
+void ExpandRow(const uint8_t* src, int x, int w, const uint32_t* lut, int scale, uint32_t* out, int pitch) {
   const int s = kScale ? kScale : scale;
   uint32_t* o = out;
-  for (int x = 0; x < kPageWidth; x++, o += s) {
-    const uint32_t v = lut[src[x]];
+  for (int i = x; i < x + w; i++, o += s) {
+    const uint32_t v = lut[src[i]];
     for (int k = 0; k < s; k++) o[k] = v;
   }
-  const size_t bytes = static_cast<size_t>(kPageWidth) * s * sizeof(uint32_t);
+  const size_t bytes = static_cast<size_t>(w) * s * sizeof(uint32_t);
   for (int k = 1; k < s; k++) std::memcpy(out + static_cast<ptrdiff_t>(k) * pitch, out, bytes);
 }
 
@@ -55,38 +66,46 @@ bool WholePagePlacement(int w, int h, PagePlacement* at) {
   return true;
 }
 
-void WriteScaledPageRows(const uint8_t* page, const uint32_t* lut, int first, int rows, const PagePlacement& at,
-                         uint32_t* pixels, int pitch) {
+void WriteScaledPage(const uint8_t* page, const uint32_t* lut, const PageBox& box, const PagePlacement& at,
+                     uint32_t* pixels, int pitch) {
   static const uint8_t kNoPage[kPageWidth] = {};
-  for (int y = first; y < first + rows; y++) {
+  for (int y = box.y; y < box.y + box.h; y++) {
     const uint8_t* src = page ? page + y * kPageWidth : kNoPage;
-    uint32_t* out = pixels + static_cast<ptrdiff_t>(at.y + y * at.scale) * pitch + at.x;
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(at.y + y * at.scale) * pitch + at.x + box.x * at.scale;
     switch (at.scale) {
-      case 2: ExpandRow<2>(src, lut, 2, out, pitch); break;
-      case 3: ExpandRow<3>(src, lut, 3, out, pitch); break;
-      case 4: ExpandRow<4>(src, lut, 4, out, pitch); break;
-      default: ExpandRow<0>(src, lut, at.scale, out, pitch); break;
+      case 2: ExpandRow<2>(src, box.x, box.w, lut, 2, out, pitch); break;
+      case 3: ExpandRow<3>(src, box.x, box.w, lut, 3, out, pitch); break;
+      case 4: ExpandRow<4>(src, box.x, box.w, lut, 4, out, pitch); break;
+      default: ExpandRow<0>(src, box.x, box.w, lut, at.scale, out, pitch); break;
     }
   }
 }
 
-bool ShownPage::ChangedBand(const uint8_t* page, const uint8_t* palette, int* first, int* rows) const {
-  *first = 0;
-  *rows = kPageHeight;
+bool ShownPage::Changed(const uint8_t* page, const uint8_t* palette, PageBox* box) const {
+  *box = PageBox{};
   if (!valid_ || std::memcmp(palette_, palette, sizeof palette_) != 0) return true;
   if (!page || missing_) return !page != missing_;
-  auto row_same = [&](int y) { return std::memcmp(page + y * kPageWidth, page_ + y * kPageWidth, kPageWidth) == 0; };
-  int top = 0, bottom = kPageHeight - 1;
-  while (top < kPageHeight && row_same(top)) top++;
-  if (top == kPageHeight) return false;
-  while (row_same(bottom)) bottom--;
-  *first = top;
-  *rows = bottom - top + 1;
+  int top = kPageHeight, bottom = -1, left = kPageWidth, right = 0;
+  for (int y = 0; y < kPageHeight; y++) {
+    const uint8_t* now = page + y * kPageWidth;
+    const uint8_t* shown = page_ + y * kPageWidth;
+    if (std::memcmp(now, shown, kPageWidth) == 0) continue;
+    int first = 0, end = 0;
+    DifferingSpan(now, shown, &first, &end);
+    top = std::min(top, y);
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, end);
+  }
+  if (bottom < 0) return false;
+  *box = {left, top, right - left, bottom - top + 1};
   return true;
 }
 
-void ShownPage::Take(const uint8_t* page, const uint8_t* palette, int first, int rows) {
-  if (page) std::memcpy(page_ + first * kPageWidth, page + first * kPageWidth, static_cast<size_t>(rows) * kPageWidth);
+void ShownPage::Take(const uint8_t* page, const uint8_t* palette, const PageBox& box) {
+  if (page)
+    for (int y = box.y; y < box.y + box.h; y++)
+      std::memcpy(page_ + y * kPageWidth + box.x, page + y * kPageWidth + box.x, static_cast<size_t>(box.w));
   std::memcpy(palette_, palette, sizeof palette_);
   missing_ = !page;
   valid_ = true;
@@ -100,19 +119,19 @@ SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, con
   if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface) ||
       !WholePagePlacement(surface->w, surface->h, &at))
     return SurfacePresent::kUnusable;
-  int first = 0, rows = kPageHeight;
   if (repaint) shown->Forget();
-  if (!shown->ChangedBand(page, palette, &first, &rows)) return SurfacePresent::kUnchanged;
+  PageBox box;
+  if (!shown->Changed(page, palette, &box)) return SurfacePresent::kUnchanged;
   uint32_t lut[256];
   for (int i = 0; i < 256; i++) lut[i] = page ? PaletteArgb(palette, i) : 0xFF000000u;
   if (repaint) SDL_FillRect(surface, nullptr, 0);
-  WriteScaledPageRows(page, lut, first, rows, at, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
-  shown->Take(page, palette, first, rows);
+  WriteScaledPage(page, lut, box, at, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+  shown->Take(page, palette, box);
   if (repaint) {
     SDL_UpdateWindowSurface(window);
   } else {
-    const SDL_Rect band{at.x, at.y + first * at.scale, kPageWidth * at.scale, rows * at.scale};
-    SDL_UpdateWindowSurfaceRects(window, &band, 1);
+    const SDL_Rect rect{at.x + box.x * at.scale, at.y + box.y * at.scale, box.w * at.scale, box.h * at.scale};
+    SDL_UpdateWindowSurfaceRects(window, &rect, 1);
   }
   return SurfacePresent::kSent;
 }

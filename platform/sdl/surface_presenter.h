@@ -18,19 +18,24 @@ struct PagePlacement {
 // that makes every page pixel a whole square of window pixels; false otherwise.
 bool WholePagePlacement(int w, int h, PagePlacement* at);
 
-// Page rows first .. first + rows - 1 (a null page shows black) through lut into pixels
-// (pitch in pixels), each page pixel a scale x scale block at the placement.
-void WriteScaledPageRows(const uint8_t* page, const uint32_t* lut, int first, int rows, const PagePlacement& at,
-                         uint32_t* pixels, int pitch);
+// A rectangle of page pixels.
+struct PageBox {
+  int x = 0, y = 0, w = kPageWidth, h = kPageHeight;
+};
 
-// What the window shows of the page, to find the rows a new frame changes.
+// The pixels of box (a null page shows black) through lut into pixels (pitch in pixels),
+// each page pixel a scale x scale block at the placement.
+void WriteScaledPage(const uint8_t* page, const uint32_t* lut, const PageBox& box, const PagePlacement& at,
+                     uint32_t* pixels, int pitch);
+
+// What the window shows of the page, to find the pixels a new frame changes.
 class ShownPage {
  public:
-  // The band of rows that differ from what was shown (all of them after Forget or a
-  // colour change); false when the picture is the same.
-  bool ChangedBand(const uint8_t* page, const uint8_t* palette, int* first, int* rows) const;
-  // The window now shows rows first .. first + rows - 1 of page, in palette's colours.
-  void Take(const uint8_t* page, const uint8_t* palette, int first, int rows);
+  // The smallest box holding every pixel that differs from what was shown (the whole page
+  // after Forget or a colour change); false when the picture is the same.
+  bool Changed(const uint8_t* page, const uint8_t* palette, PageBox* box) const;
+  // The window now shows box of page, in palette's colours.
+  void Take(const uint8_t* page, const uint8_t* palette, const PageBox& box);
   void Forget() { valid_ = false; }
 
  private:
