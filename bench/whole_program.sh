@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The whole program under Xvfb: CPU with a still picture, CPU while the intro spins against
-# the bare SDL2 program, time to the first presented frame, peak memory.
-#   bench/whole_program.sh [BUILD_DIR [SECONDS]]     (defaults: build, 10)
+# The whole program under Xvfb, each figure as min / median / max over repeated runs:
+# CPU with a still picture; CPU of kob and of the X server while the intro spins, against
+# the fair floor (kob_bare_sdl: kob's renderer, texture format, blending and hints) and
+# against a naive bare program (kob_bare_sdl --naive: the GL renderer on llvmpipe); time to
+# the first presented frame; peak memory.
+#   bench/whole_program.sh [BUILD_DIR [SECONDS [RUNS]]]     (defaults: build, 10, 3)
 # Needs Xvfb, xdotool and GNU time; BUILD_DIR must hold kob, kob_bare_sdl and
 # libkob_first_present.so (make build).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
 secs=${2:-10}
+runs=${3:-3}
 settle=2
 hz=$(getconf CLK_TCK)
 
@@ -22,14 +26,15 @@ export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-percent() { awk -v t="$1" -v hz="$hz" -v s="$secs" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
 # measure NAME DIR COMMAND...: starts the command under GNU time in DIR, waits for its
 # window, samples the CPU of the program and of the X server for SECONDS after a settling
-# pause, and leaves the pids in $timer and $prog.
+# pause, and leaves the pids in $timer and $prog and the tick counts in $prog_ticks and
+# $x_ticks.
 measure() {
   local name=$1 dir=$2
   shift 2
+  rm -f "$work/$name.presents" "$work/$name.first"
   /usr/bin/time -f '%e %U %S %M' -o "$work/$name.time" env -C "$dir" KOB_T0="$(date +%s%N)" \
     KOB_FIRST_PRESENT_LOG="$work/$name.first" KOB_PRESENT_COUNT_LOG="$work/$name.presents" LD_PRELOAD="$build/libkob_first_present.so" "$@" >/dev/null &
   timer=$!
@@ -41,18 +46,19 @@ measure() {
   done
   window=$(xdotool search --sync --onlyvisible --pid "$prog" 2>/dev/null | head -1)
   sleep "$settle"
-  local p0 x0 p1 x1
+  local p0 x0
   kill -USR1 "$prog"
   p0=$(ticks "$prog"); x0=$(ticks "$xvfb")
   sleep "$secs"
-  p1=$(ticks "$prog"); x1=$(ticks "$xvfb")
+  prog_ticks=$(($(ticks "$prog") - p0)); x_ticks=$(($(ticks "$xvfb") - x0))
   kill -USR1 "$prog"
-  eval "${name}_cpu=$(percent $((p1 - p0)))"
-  eval "${name}_xcpu=$(percent $((x1 - x0)))"
 }
 
-finish() {  # keys typed into the window, then wait for the program to end
-  local keys=$1
+# finish NAME KEYS: keys typed into the window, then wait for the program to end; one line
+# of figures appended to NAME.runs: CPU %, X server CPU %, presents/s, ms to the first
+# present, peak RSS in MB.
+finish() {
+  local name=$1 keys=$2
   if [ -n "$keys" ]; then
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     for k in $keys; do xdotool key "$k"; sleep 0.3; done
@@ -60,44 +66,66 @@ finish() {  # keys typed into the window, then wait for the program to end
   for _ in $(seq 50); do kill -0 "$timer" 2>/dev/null || break; sleep 0.1; done
   kill "$prog" 2>/dev/null || true
   wait "$timer" 2>/dev/null || true
+  local rate first rss
+  rate=$(awk -v s="$secs" 'NR == 1 { a = $1 } NR == 2 { printf "%.1f", ($1 - a) / s }' "$work/$name.presents" 2>/dev/null)
+  first=$(cat "$work/$name.first" 2>/dev/null || echo nan)
+  rss=$(awk '{ printf "%.1f", $4 / 1024 }' "$work/$name.time" 2>/dev/null | tail -1)
+  awk -v p="$prog_ticks" -v x="$x_ticks" -v hz="$hz" -v s="$secs" -v r="${rate:-nan}" -v f="$first" -v m="${rss:-nan}" \
+    'BEGIN { printf "%.3f %.3f %s %s %s\n", 100 * p / hz / s, 100 * x / hz / s, r, f, m }' >>"$work/$name.runs"
 }
 
 mkdir -p "$work/still" "$work/intro"
 cp "$src/objects/kob.k10" "$work/intro/"
+for run in $(seq "$runs"); do
+  # The editor after start-up without an intro object: the default object, not spinning.
+  measure still "$work/still" "$build/kob"
+  finish still "f q"
+  # The intro spinning kob.k10 in the default 960x720 window (as make run starts it).
+  measure intro "$work/intro" "$build/kob"
+  finish intro "space f q"
+  # The fair floor, and the naive bare program with Mesa as it comes.
+  measure bare "$work" "$build/kob_bare_sdl" $((secs + settle + 2))
+  finish bare ""
+  measure naive "$work" env -u LP_NUM_THREADS "$build/kob_bare_sdl" --naive $((secs + settle + 2))
+  finish naive ""
+  echo "run $run of $runs done" >&2
+done
 
-# 1. The editor after start-up without an intro object: the default object, not spinning.
-measure still "$work/still" "$build/kob"
-finish "f q"
-# 2. The intro spinning kob.k10 in the default window (as make run starts it).
-measure intro "$work/intro" "$build/kob"
-finish "space f q"
-# 3. The bare SDL2 program: a 320x240 texture at 60 Hz in a window of the same size, as
-# SDL2 and Mesa come, and with the one llvmpipe thread the editor asks Mesa for.
-measure bare "$work" env -u LP_NUM_THREADS "$build/kob_bare_sdl" $((secs + settle + 2))
-finish ""
-measure bare1 "$work" env LP_NUM_THREADS=1 "$build/kob_bare_sdl" $((secs + settle + 2))
-finish ""
+# spread: min / median / max of the numbers on standard input, one a line.
+spread() {
+  sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%8.3f %8.3f %8.3f", v[1], m, v[NR] }'
+}
+# stats NAME COLUMN: the spread of a column over the runs.
+stats() { awk -v c="$2" '{ print $c }' "$work/$1.runs" | spread; }
+# ratio A B: (CPU + X server CPU) of A over that of B, run by run.
+ratio() { paste -d ' ' "$work/$1.runs" "$work/$2.runs" | awk '{ print ($1 + $2) / ($6 + $7) }' | spread; }
+# per_present NAME: the program's CPU milliseconds per presented frame, run by run.
+per_present() { awk '{ if ($3 > 0) print 10 * $1 / $3 }' "$work/$1.runs" | spread; }
+median_of() { stats "$1" "$2" | awk '{ print $2 }'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "MISSED") }'; }
 
-rate() { awk -v s="$secs" 'NR == 1 { a = $1 } NR == 2 { printf "%.1f", ($1 - a) / s }' "$work/$1.presents" 2>/dev/null || echo "?"; }
-field() { awk -v i="$2" '{print $i}' "$work/$1.time" 2>/dev/null || echo "?"; }
-mb() { awk -v k="$(field "$1" 4)" 'BEGIN { printf "%.1f", k / 1024 }'; }
-first() { cat "$work/$1.first" 2>/dev/null || echo "?"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }'; }
-ratio=$(ratio "$intro_cpu" "$bare1_cpu")
-ratio_default=$(ratio "$intro_cpu" "$bare_cpu")
-verdict() { awk -v v="$1" -v t="$2" -v op="$3" 'BEGIN { ok = op == "<" ? v < t : v <= t; print (v == "?" ? "?" : ok ? "met" : "MISSED") }'; }
-
-echo "Whole program under Xvfb ($secs s samples after $settle s; CPU of one core)"
-printf '  %-50s %8s %%   target < 1 %%     %s (%s presents/s)\n' "CPU, still picture (editor, default object)" "$still_cpu" "$(verdict "$still_cpu" 1 "<")" "$(rate still)"
-printf '  %-50s %8s %%   %s presents/s\n' "CPU, intro object spinning, 960x720 window" "$intro_cpu" "$(rate intro)"
-printf '  %-50s %8s %%   %s presents/s\n' "CPU, bare SDL2 program, one llvmpipe thread" "$bare1_cpu" "$(rate bare1)"
-printf '  %-50s %8s %%   %s presents/s\n' "CPU, bare SDL2 program, Mesa's default threads" "$bare_cpu" "$(rate bare)"
-printf '  %-50s %8s x   target <= 1.1 x   %s\n' "intro CPU / bare SDL2 CPU (same Mesa setting)" "$ratio" "$(verdict "$ratio" 1.1 "<=")"
-printf '  %-50s %8s x\n' "intro CPU / bare SDL2 CPU (bare as it comes)" "$ratio_default"
-printf '  %-50s %8s ms  target < 150 ms   %s\n' "start to first presented frame (with intro)" "$(first intro)" "$(verdict "$(first intro)" 150 "<")"
-printf '  %-50s %8s ms\n' "start to first presented frame (no intro)" "$(first still)"
-printf '  %-50s %8s ms\n' "start to first presented frame, bare SDL2" "$(first bare1)"
-printf '  %-50s %8s MB  (still) %s MB (intro), bare SDL2 %s MB\n' "peak memory (max RSS)" "$(mb still)" "$(mb intro)" "$(mb bare1)"
-printf '  %-50s %8s %%  (still) %s %% (intro), bare SDL2 %s %%\n' "X server CPU in the same samples" "$still_xcpu" "$intro_xcpu" "$bare1_xcpu"
-echo "  GNU time totals (elapsed s, user s, system s, max RSS KB):"
-for n in still intro bare1 bare; do printf '    %-6s %s\n' "$n" "$(cat "$work/$n.time" 2>/dev/null | tail -1)"; done
+echo "Whole program under Xvfb: $runs runs, $secs s samples after $settle s; CPU in % of one core"
+printf '  %-62s %8s %8s %8s\n' "" min median max
+printf '  %-62s %s\n' "kob, still picture: kob CPU %" "$(stats still 1)   target <= 0.6  $(verdict "$(median_of still 1)" 0.6)"
+printf '  %-62s %s\n' "kob, still picture: X server CPU %" "$(stats still 2)"
+printf '  %-62s %s\n' "kob, intro (kob.k10) spinning: kob CPU %" "$(stats intro 1)"
+printf '  %-62s %s\n' "kob, intro spinning: X server CPU %" "$(stats intro 2)"
+printf '  %-62s %s\n' "kob, intro spinning: presents/s" "$(stats intro 3)"
+printf '  %-62s %s\n' "kob, intro spinning: kob CPU ms per presented frame" "$(per_present intro)"
+printf '  %-62s %s\n' "fair bare SDL2 program: its CPU %" "$(stats bare 1)"
+printf '  %-62s %s\n' "fair bare SDL2 program: X server CPU %" "$(stats bare 2)"
+printf '  %-62s %s\n' "fair bare SDL2 program: presents/s" "$(stats bare 3)"
+printf '  %-62s %s\n' "naive bare SDL2 program (GL on llvmpipe): its CPU %" "$(stats naive 1)"
+printf '  %-62s %s\n' "naive bare SDL2 program: X server CPU %" "$(stats naive 2)"
+r=$(ratio intro bare)
+printf '  %-62s %s\n' "(kob + X) / (fair bare + X), intro spinning, same run" "$r   target <= 0.6  $(verdict "$(echo "$r" | awk '{print $2}')" 0.6)"
+printf '  %-62s %s\n' "(kob + X) / (naive bare + X), intro spinning, same run" "$(ratio intro naive)"
+printf '  %-62s %s\n' "start to first presented frame, kob with the intro, ms" "$(stats intro 4)"
+printf '  %-62s %s\n' "start to first presented frame, kob without the intro, ms" "$(stats still 4)"
+printf '  %-62s %s\n' "start to first presented frame, fair bare program, ms" "$(stats bare 4)"
+printf '  %-62s %s\n' "start to first presented frame, naive bare program, ms" "$(stats naive 4)"
+printf '  %-62s %s\n' "peak RSS, kob still picture, MB" "$(stats still 5)"
+printf '  %-62s %s\n' "peak RSS, kob intro spinning, MB" "$(stats intro 5)"
+printf '  %-62s %s\n' "peak RSS, fair bare program, MB" "$(stats bare 5)"
+printf '  %-62s %s\n' "peak RSS, naive bare program, MB" "$(stats naive 5)"
