@@ -1,9 +1,12 @@
 #include "bench/bench_setup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "fuzz/editor_case.h"
+#include "platform/machine.h"
+#include "platform/xlib.h"
 
 namespace {
 
@@ -20,6 +23,15 @@ BenchMachine::BenchMachine() {
 }
 
 BenchMachine::~BenchMachine() { InstallBackend(nullptr); }
+
+long PixelsDrawn(const std::function<void(int color)>& draw) {
+  uint8_t* page = PageMemory(HiddenPageOffs);
+  std::memset(page, 0, kPageSize);
+  draw(255);
+  long pixels = 0;
+  for (int i = 0; i < kPageSize; i++) pixels += page[i] == 255;
+  return pixels;
+}
 
 void Repeated(benchmark::internal::Benchmark* b) {
   b->Repetitions(kRepetitions)

@@ -3,6 +3,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 #include "platform/headless/headless.h"
 
 class BenchMachine {
@@ -15,6 +17,10 @@ class BenchMachine {
  private:
   HeadlessBackend backend_;
 };
+
+// The pixels draw writes on the hidden page, each shape counted on its own: it is given
+// colour 255 on a black page.
+long PixelsDrawn(const std::function<void(int color)>& draw);
 
 // Repeats a benchmark and reports the min, median and max of the repetitions, since one
 // run on a shared machine says little.

@@ -3,7 +3,6 @@
 // view fills them. Time per iteration covers all the recorded frames.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "bench/bench_objects.h"
@@ -43,13 +42,11 @@ std::vector<Fan> RecordFans(BenchObject object) {
 
 // The pixels the fans write, each counted on its own, overlaps included.
 long PixelsOf(const std::vector<Fan>& fans) {
-  uint8_t* page = PageMemory(HiddenPageOffs);
   long pixels = 0;
-  for (const Fan& f : fans) {
-    std::memset(page, 0, kPageSize);
-    x_fan(f.xs.data(), f.ys.data(), static_cast<int>(f.xs.size()), 255, HiddenPageOffs);
-    for (int i = 0; i < kPageSize; i++) pixels += page[i] == 255;
-  }
+  for (const Fan& f : fans)
+    pixels += PixelsDrawn([&](int color) {
+      x_fan(f.xs.data(), f.ys.data(), static_cast<int>(f.xs.size()), color, HiddenPageOffs);
+    });
   return pixels;
 }
 

@@ -51,13 +51,9 @@ std::vector<Triangle> MakeTriangles(Set set) {
 
 // The pixels x_triangle writes for the set, each triangle counted on its own.
 long PixelsOf(const std::vector<Triangle>& set) {
-  uint8_t* page = PageMemory(HiddenPageOffs);
   long pixels = 0;
-  for (const Triangle& t : set) {
-    std::memset(page, 0, kPageSize);
-    x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], 255, HiddenPageOffs);
-    for (int i = 0; i < kPageSize; i++) pixels += page[i] == 255;
-  }
+  for (const Triangle& t : set)
+    pixels += PixelsDrawn([&](int color) { x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], color, HiddenPageOffs); });
   return pixels;
 }
 

@@ -70,12 +70,14 @@ void Summary(const std::map<std::string, Figure>& f) {
   };
   std::printf("\nFigures against their targets (CPU time; min, median, max of the repetitions; the median judged)\n");
   std::printf("  %-66s %8s %8s %8s\n", "", "min", "median", "max");
-  const struct {
+  // A benchmark (or fill set), what its line says, and its target: "" when it has none.
+  struct Row {
     const char* name;
     const char* what;
     const char* target;
-    double limit_ms;
-  } frames[] = {
+    double limit;
+  };
+  const Row frames[] = {
       {"WholeFrame/limits_surface", "whole frame, limit object spinning, page written into the surface", "<= 0.45", 0.45},
       {"WholeFrame/limits_renderer", "whole frame, limit object spinning, SDL software renderer's stretch", "", 0},
       {"WholeFrame/covering_surface", "whole frame, page-covering 25-gons spinning, page into the surface", "", 0},
@@ -85,7 +87,7 @@ void Summary(const std::map<std::string, Figure>& f) {
   };
   for (const auto& fr : frames) {
     const Figure x = get(fr.name);
-    if (x.ok) Line(fr.what, x.seconds, 1e3, "ms", fr.target, x.seconds.median * 1e3 <= fr.limit_ms);
+    if (x.ok) Line(fr.what, x.seconds, 1e3, "ms", fr.target, x.seconds.median * 1e3 <= fr.limit);
   }
   const Figure mem = get("MemsetPage");
   for (const char* object : {"limits", "covering"}) {
@@ -98,18 +100,13 @@ void Summary(const std::map<std::string, Figure>& f) {
            "", true);
   }
   if (mem.ok) {
-    const struct {
-      const char* set;
-      const char* what;
-      const char* target;
-      double limit;
-    } fills[] = {
+    const Row fills[] = {
         {"mixed", "mixed-triangle fill pixels/s / memset bytes/s", ">= 0.12", 0.12},
         {"half", "half-page-triangle fill pixels/s / memset bytes/s", "", 0},
         {"large", "ceiling: triangles of 70-100 % of the page (one memset each)", "", 0},
     };
     for (const auto& fl : fills) {
-      const Figure ours = get(std::string("OurFill/") + fl.set);
+      const Figure ours = get(std::string("OurFill/") + fl.name);
       if (!ours.ok) continue;
       const Spread r = Ratio(ours.items_per_second, mem.bytes_per_second);
       Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);

@@ -47,6 +47,13 @@ class SdlBackendTest : public ::testing::Test {
       Push(t);
     }
   }
+  // What the window system sends after a resize; the next frame repaints the window.
+  static void PushResized() {
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    Push(resized);
+  }
   static void PushButton(Uint32 type, Uint8 button) {
     SDL_Event e{};
     e.type = type;
@@ -137,10 +144,7 @@ TEST_F(SdlBackendTest, PageIsScaledWithItsAspectKeptBetweenBlackBars) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SDL_SetWindowSize(backend.Window(), c.w, c.h);
-    SDL_Event resized{};
-    resized.type = SDL_WINDOWEVENT;
-    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    Push(resized);
+    PushResized();
     backend.WaitForRetrace();                   // a resize repaints even an unchanged picture
     int w = 0, h = 0;
     const std::vector<uint32_t> px = WindowPixels(&w, &h);
@@ -234,13 +238,10 @@ TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SDL_SetWindowSize(backend.Window(), c.w, c.h);
-    SDL_Event resized{};
-    resized.type = SDL_WINDOWEVENT;
-    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     int w = 0, h = 0;
     auto frame = [&](bool surface, bool repaint) {
       backend.AllowSurfacePresent(surface);
-      if (repaint) Push(resized);
+      if (repaint) PushResized();
       backend.WaitForRetrace();
       return WindowPixels(&w, &h);
     };
