@@ -59,6 +59,7 @@ void FanMix(benchmark::State& state, BenchObject object) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
+  state.counters["written"] = static_cast<double>(pixels);
   state.counters["fans_per_frame"] = static_cast<double>(fans.size()) / kFrames;
   state.counters["frames"] = kFrames;
 }

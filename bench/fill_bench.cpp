@@ -66,6 +66,7 @@ void OurFill(benchmark::State& state, Set which) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
+  state.counters["written"] = static_cast<double>(pixels);
 }
 
 // SDL_RenderGeometry on a software renderer drawing into a 320x240 surface.
@@ -109,6 +110,7 @@ void MemsetPage(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPageSize);
+  state.counters["written"] = kPageSize;
 }
 
 }  // namespace

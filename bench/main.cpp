@@ -17,8 +17,7 @@ struct Spread {
 
 struct Figure {
   Spread seconds;              // CPU time per iteration
-  Spread items_per_second;
-  Spread bytes_per_second;
+  double written = 0;          // the pixels (or bytes) one iteration writes
   double frames = 0;           // the frames one iteration covers, where it covers several
   bool ok = false;
 };
@@ -41,8 +40,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
         return it == run.counters.end() ? 0.0 : double(it->second);
       };
       f.seconds.*which = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      f.items_per_second.*which = counter("items_per_second");
-      f.bytes_per_second.*which = counter("bytes_per_second");
+      f.written = counter("written");
       f.frames = counter("frames");
       f.ok = true;
     }
@@ -55,6 +53,12 @@ const char* Verdict(bool has_target, bool met) { return !has_target ? "" : met ?
 void Line(const std::string& what, const Spread& v, double scale, const char* unit, const char* target, bool met) {
   std::printf("  %-66s %8.3f %8.3f %8.3f %-3s %-8s %s\n", what.c_str(), v.min * scale, v.median * scale,
               v.max * scale, unit, target, Verdict(*target != '\0', met));
+}
+
+// Pixels (or bytes) written per second of CPU time, slowest to fastest.
+Spread WriteRate(const Figure& f) {
+  return {f.seconds.max > 0 ? f.written / f.seconds.max : 0, f.seconds.median > 0 ? f.written / f.seconds.median : 0,
+          f.seconds.min > 0 ? f.written / f.seconds.min : 0};
 }
 
 // a / b: the medians' ratio, and the range from the smallest a over the largest b to the
@@ -96,7 +100,7 @@ void Summary(const std::map<std::string, Figure>& f) {
     const std::string name = std::string(object) == "limits" ? "limit object" : "page-covering 25-gons";
     Line("x_fan, the polygons the view fills a frame, " + name, fan.seconds, 1e3 / fan.frames, "ms", "", true);
     if (mem.ok)
-      Line("x_fan pixels/s / memset bytes/s, " + name, Ratio(fan.items_per_second, mem.bytes_per_second), 1, "",
+      Line("x_fan pixels/s / memset bytes/s, " + name, Ratio(WriteRate(fan), WriteRate(mem)), 1, "",
            "", true);
   }
   if (mem.ok) {
@@ -108,7 +112,7 @@ void Summary(const std::map<std::string, Figure>& f) {
     for (const auto& fl : fills) {
       const Figure ours = get(std::string("OurFill/") + fl.name);
       if (!ours.ok) continue;
-      const Spread r = Ratio(ours.items_per_second, mem.bytes_per_second);
+      const Spread r = Ratio(WriteRate(ours), WriteRate(mem));
       Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);
     }
   }
