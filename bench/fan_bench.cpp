@@ -55,7 +55,8 @@ void FanMix(benchmark::State& state, BenchObject object) {
   const std::vector<Fan> fans = RecordFans(object);
   const long pixels = PixelsOf(fans);
   for (auto _ : state) {
-    for (const Fan& f : fans) x_fan(f.xs.data(), f.ys.data(), static_cast<int>(f.xs.size()), f.color, HiddenPageOffs);
+    for (const Fan& f : fans)
+      x_fan(f.xs.data(), f.ys.data(), static_cast<int>(f.xs.size()), f.color, HiddenPageOffs);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written

@@ -40,7 +40,7 @@ class ShownPage {
 
  private:
   bool valid_ = false;
-  bool missing_ = false;                 // a null page was shown
+  bool missing_ = false;  // a null page was shown
   uint8_t page_[kPageSize] = {};
   uint8_t palette_[sizeof machine.palette] = {};
 };
