@@ -13,6 +13,9 @@ FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 60
 JOBS  ?= $(shell nproc)
+# X displays the window tests' private Xvfb servers may take (the first free one each time);
+# give parallel runs on one machine ranges of their own.
+TEST_DISPLAYS ?= 100-199
 
 # Any sanitizer report ends the test with a failure; leaks count as reports.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
@@ -34,7 +37,7 @@ run: build
 	cd objects && ../$(BUILD)/kob
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-fuzz

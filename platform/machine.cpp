@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/trace.h"
+
 Machine machine;
 
 namespace {
@@ -102,6 +104,7 @@ uint8_t PopKeyByte() {
   const uint8_t byte = machine.keys[machine.key_head];
   machine.key_head = (machine.key_head + 1) % kKeyQueueSize;
   machine.key_count--;
+  TraceKeyTaken(byte);
   return byte;
 }
 

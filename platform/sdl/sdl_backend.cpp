@@ -7,6 +7,7 @@
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screen_image.h"
 #include "platform/sdl/surface_presenter.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -360,6 +361,7 @@ bool SdlBackend::Present() {
   shown_mode_ = machine.mode;
   shown_cursor_on_ = cursor_on;
   last_present_ms_ = SDL_GetTicks64();
+  TracePresent(draw);
   return draw;
 }
 

@@ -55,7 +55,7 @@ TEST(EditorWindow, KeypadMovesTheCurrentDotAndThePanelFollows) {
   s.Keys("md");  // the view-mode menu: dots
   // Up, down, then left three times and right once: the dot ends at ox = 20.0 on the x axis,
   // which a spin about x leaves in place, 5 pixels left of the centre.
-  for (int key : {kKeypad8, kKeypad2, kKeypad4, kKeypad4, kKeypad6, kKeypad4}) s.KeypadKey(key);
+  for (int key : {kKeypad8, kKeypad2, kKeypad4, kKeypad4, kKeypad6, kKeypad4}) s.KeypadKey(key, 1);
   s.Keys("x");
 
   EXPECT_TRUE(s.WaitFor([&] {

@@ -31,7 +31,7 @@ bool WaitForFileOfSize(const std::string& path, size_t size, int timeout_ms = 50
 
 void SaveThroughDialog(WindowSession& s, const std::string& name) {
   s.Keys("fs" + name);
-  s.Key("Return");
+  s.Key("Return", 1);
   s.Keys(" ");
 }
 
@@ -44,28 +44,28 @@ TEST(FilesWindow, SavedObjectSurvivesQuittingAndLoadsBack) {
   {
     WindowSession s(dir.path());
     ASSERT_TRUE(s.Started()) << s.Error();
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     s.Keys("c84");
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     SaveThroughDialog(s, "mine.k10");
     ASSERT_TRUE(WaitForFileOfSize(first, expected.size())) << "mine.k10 was not written; output: " << s.Output();
     EXPECT_EQ(FileBytes(first), expected);
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     s.Keys("fq");
     EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
   }
   {
     WindowSession s(dir.path());
     ASSERT_TRUE(s.Started()) << s.Error();
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     s.Keys("flmine.k10");
-    s.Key("Return");
+    s.Key("Return", 1);
     s.Keys(" ");
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     SaveThroughDialog(s, "again.k10");
     ASSERT_TRUE(WaitForFileOfSize(second, expected.size())) << "again.k10 was not written; output: " << s.Output();
     EXPECT_EQ(FileBytes(second), expected);
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     s.Keys("fq");
     EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
   }
@@ -76,15 +76,15 @@ TEST(FilesWindow, DosShellReturnsOnExit) {
   TempDir dir;
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("fd");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("echo made by the shell > out.txt");
-  s.Key("Return");
+  s.Key("Return", 1);
   s.Keys("EXIT");
-  s.Key("Return");
+  s.Key("Return", 1);
   ASSERT_TRUE(WaitForFileOfSize(dir.path() + "/out.txt", 18)) << s.Output();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("fq");
   EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
 }

@@ -157,7 +157,22 @@ WindowSession::~WindowSession() {
   StopServer();
 }
 
+// The first free display of KOB_TEST_DISPLAYS ("first-last"), or one the server picks.
 bool WindowSession::StartServer() {
+  const char* range = std::getenv("KOB_TEST_DISPLAYS");
+  int first = -1, last = -1;
+  if (range && *range && (std::sscanf(range, "%d-%d", &first, &last) != 2 || first < 0 || last < first)) {
+    error_ = std::string("KOB_TEST_DISPLAYS is not a range such as 200-299: ") + range;
+    return false;
+  }
+  if (first < 0) return StartServerOn(-1);
+  for (int display = first; display <= last; display++)
+    if (StartServerOn(display)) return true;
+  error_ = "no display of " + std::string(range) + " is free (or Xvfb is not installed)";
+  return false;
+}
+
+bool WindowSession::StartServerOn(int display) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = "pipe failed";
@@ -169,17 +184,23 @@ bool WindowSession::StartServer() {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
-    // -displayfd: the server picks a free display and names it once it accepts clients.
+    // -displayfd: the server names its display once it accepts clients; given a display of
+    // its own that is taken, it ends instead.
     // -noreset: otherwise it resets NumLock whenever its last client leaves.
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    const std::string fd = std::to_string(fds[1]), name = ":" + std::to_string(display);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-noreset",
+                                     "-nolisten", "tcp"};
+    if (display >= 0) args.insert(args.begin() + 1, name);
+    std::vector<char*> argv = Argv(args);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);
   const std::string number = Trim(ReadAll(fds[0], 10000));
   close(fds[0]);
   if (server_ < 0 || number.empty()) {
+    EndChild(server_);
+    server_ = -1;
     error_ = "Xvfb did not start (is the xvfb package installed?)";
     return false;
   }
@@ -195,6 +216,14 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
     return false;
   }
   output_path_ = path;
+  char trace[] = "/tmp/kob-window-trace-XXXXXX";
+  const int trace_fd = mkostemp(trace, O_CLOEXEC);
+  if (trace_fd < 0) {
+    error_ = "cannot create the trace file";
+    return false;
+  }
+  close(trace_fd);
+  trace_path_ = trace;
   const std::string display = DisplayName();
   program_ = fork();
   if (program_ == 0) {
@@ -205,6 +234,7 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
     setenv("SDL_AUDIODRIVER", "dummy", 1);    // no sound card on test machines
+    setenv("KOB_TRACE", trace_path_.c_str(), 1);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -228,7 +258,9 @@ void WindowSession::StopProgram() {
   if (program_ > 0 && exit_status_ == -2) EndChild(program_);
   program_ = -1;
   if (!output_path_.empty()) std::remove(output_path_.c_str());
+  if (!trace_path_.empty()) std::remove(trace_path_.c_str());
   output_path_.clear();
+  trace_path_.clear();
 }
 
 void WindowSession::StopServer() {
@@ -262,12 +294,19 @@ int WindowSession::Run(const std::vector<std::string>& args, std::string* out) {
 // --- Input
 
 void WindowSession::Keys(const std::string& text) {
+  bytes_sent_ += text.size();
   Run({"xdotool", "type", "--delay", "40", text});
 }
 
-void WindowSession::Key(const std::string& keysyms) { Run({"xdotool", "key", keysyms}); }
+void WindowSession::Key(const std::string& keysyms, int bytes) {
+  bytes_sent_ += static_cast<size_t>(bytes);
+  Run({"xdotool", "key", keysyms});
+}
 
-void WindowSession::KeypadKey(int keycode) { Run({"xdotool", "key", std::to_string(keycode)}); }
+void WindowSession::KeypadKey(int keycode, int bytes) {
+  bytes_sent_ += static_cast<size_t>(bytes);
+  Run({"xdotool", "key", std::to_string(keycode)});
+}
 
 bool WindowSession::NumLockOn() {
   X11 x;
@@ -361,17 +400,70 @@ bool WindowSession::WaitFor(const std::function<bool()>& condition, int timeout_
   }
 }
 
-bool WindowSession::WaitForStill(int timeout_ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  Image before;
-  for (;;) {
-    if (Screenshot()) {
-      if (!before.rgb.empty() && image_ == before) return true;
-      before = image_;
+// --- The trace
+
+void WindowSession::ReadTrace() {
+  if (trace_path_.empty()) return;
+  std::ifstream in(trace_path_, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(trace_read_));
+  std::string fresh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  trace_read_ += fresh.size();
+  trace_partial_ += fresh;
+  size_t start = 0;
+  for (size_t end; (end = trace_partial_.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = trace_partial_.substr(start, end - start);
+    int value = 0;
+    if (std::sscanf(line.c_str(), "key %d", &value) == 1) {
+      keys_taken_.push_back(value);
+      presents_at_last_key_ = presents_;
+    } else if (line.rfind("present ", 0) == 0) {
+      presents_++;
     }
-    if (Clock::now() >= end) return false;
-    SleepMs(150);
   }
+  trace_partial_.erase(0, start);
+}
+
+// Ended, without reaping it: WaitForExit still reads its status.
+bool WindowSession::ProgramEnded() const {
+  if (exit_status_ != -2 || program_ <= 0) return true;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(program_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
+
+const std::vector<int>& WindowSession::KeysTaken() {
+  ReadTrace();
+  return keys_taken_;
+}
+
+size_t WindowSession::Presents() {
+  ReadTrace();
+  return presents_;
+}
+
+bool WindowSession::WaitForTrace(const std::function<bool()>& condition, int timeout_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    ReadTrace();
+    if (condition()) return true;
+    if (Clock::now() >= end || ProgramEnded()) return false;
+    SleepMs(5);
+  }
+}
+
+bool WindowSession::Settle(int timeout_ms) {
+  const bool settled = WaitForTrace(
+      [&] { return keys_taken_.size() >= bytes_sent_ && presents_ >= presents_at_last_key_ + 2; }, timeout_ms);
+  return settled && Screenshot();
+}
+
+std::string WindowSession::TraceSummary() {
+  ReadTrace();
+  std::ostringstream s;
+  s << bytes_sent_ << " key bytes sent, " << keys_taken_.size() << " taken (";
+  const size_t shown = std::min<size_t>(keys_taken_.size(), 16);
+  for (size_t i = keys_taken_.size() - shown; i < keys_taken_.size(); i++) s << (i ? " " : "") << keys_taken_[i];
+  s << "), " << presents_ << " presents, " << presents_ - presents_at_last_key_ << " since the last key";
+  return s.str();
 }
 
 // --- Ending

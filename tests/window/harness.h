@@ -1,11 +1,17 @@
 // Runs the real kob in a private X server and drives it like a user: keys and mouse through
-// xdotool, pixels from screenshots of its window, the exit status when it ends.
+// xdotool, pixels from screenshots of its window, the exit status when it ends. The program
+// writes a trace (KOB_TRACE) of every key byte it takes and every picture it presents; the
+// session reads it to wait for the program instead of guessing how long it needs.
 //
 //   WindowSession s(dir);                 // own Xvfb, kob started in dir, window found
 //   ASSERT_TRUE(s.Started()) << s.Error();
-//   s.Keys("y");  s.KeypadKey(80);  s.Key("F5");
-//   s.Screenshot();  Rgb c = s.PagePixel(160, 136);
+//   s.Keys("y");  s.KeypadKey(80, 1);  s.Key("F5", 2);
+//   ASSERT_TRUE(s.Settle()) << s.TraceSummary();  // every byte taken, its picture shown
+//   Rgb c = s.PagePixel(160, 136);
 //   EXPECT_EQ(s.Close(), 0);
+//
+// The X display is the first free one of KOB_TEST_DISPLAYS ("200-299") when that is set, so
+// that runs side by side can be kept apart; otherwise the server picks one itself.
 #pragma once
 #include <sys/types.h>
 
@@ -48,10 +54,11 @@ class WindowSession {
   std::string DisplayName() const { return ":" + std::to_string(display_); }
 
   // Input. Each call returns once xdotool has sent everything; the program reacts in its
-  // own time, so check results with WaitFor.
-  void Keys(const std::string& text);            // typed characters ("y", "S", "abc")
-  void Key(const std::string& keysyms);          // xdotool key names: "Return", "alt+Return", "F5"
-  void KeypadKey(int keycode);                    // one press of a raw keycode (kKeypad8 ...)
+  // own time, so wait with Settle or WaitFor. The key calls count the bytes the program is
+  // to take for them, which Settle waits for.
+  void Keys(const std::string& text);            // typed characters ("y", "S", "abc"): a byte each
+  void Key(const std::string& keysyms, int bytes);  // xdotool key names: "Return", "alt+Return", "F5"
+  void KeypadKey(int keycode, int bytes);         // one press of a raw keycode (kKeypad8 ...)
   bool NumLockOn();
   void SetNumLock(bool on);
   void MouseMove(int dx, int dy);                 // relative, in screen pixels
@@ -73,8 +80,17 @@ class WindowSession {
   Rgb TextPixel(int x, int y) const;
   // Takes screenshots until condition holds on the last one, or timeout_ms passes.
   bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 5000);
-  // Waits until two screenshots a little apart are the same: the program has taken its input.
-  bool WaitForStill(int timeout_ms = 5000);
+  // Waits until the program has taken every key byte sent so far and has presented twice
+  // since the last one (the frame that handled it, and one more so that the window shows
+  // it), then takes a screenshot. False on timeout.
+  bool Settle(int timeout_ms = 5000);
+  // The key bytes the program has taken, and the pictures it has presented, so far.
+  const std::vector<int>& KeysTaken();
+  size_t Presents();
+  // Reads the trace until condition holds, or timeout_ms passes, or the program ends.
+  bool WaitForTrace(const std::function<bool()>& condition, int timeout_ms = 5000);
+  // Bytes sent and taken, for failure messages.
+  std::string TraceSummary();
 
   // Ending. Close asks the window to close as a window manager would (WM_DELETE_WINDOW) and
   // returns the exit status; WaitForExit waits for a program that ends by itself. Both give
@@ -90,15 +106,25 @@ class WindowSession {
 
  private:
   bool StartServer();
+  bool StartServerOn(int display);                // -1: the server picks one
   bool StartProgram(const std::string& dir, const std::string& binary);
+  void ReadTrace();
+  bool ProgramEnded() const;
   void StopProgram();
   void StopServer();
 
   pid_t server_ = -1, program_ = -1;
   int display_ = -1;
   int exit_status_ = -2;                          // -2 while the program still runs
-  std::string window_, error_, output_path_;
+  std::string window_, error_, output_path_, trace_path_;
   Image image_;
+  // What the trace has said so far: the key bytes taken, the number of presents, and how
+  // many presents had come when the last key byte was taken.
+  size_t trace_read_ = 0;
+  std::string trace_partial_;
+  std::vector<int> keys_taken_;
+  size_t presents_ = 0, presents_at_last_key_ = 0;
+  size_t bytes_sent_ = 0;
 };
 
 // Runs binary in working_dir with no display at all; returns its exit status and what it

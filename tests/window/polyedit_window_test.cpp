@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kScale = 3;  // the window opens at three times the page
+const Rgb kCursor{0x55, 0xFF, 0x55};  // colour 10, (21, 63, 21) widened to 8 bits
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,34 +35,38 @@ TEST(PolyEditWindow, TriangleClickedWithTheMouseIsSavedByteForByte) {
   TempDir dir;
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
 
   // Dot 1 ten coarse steps right of dot 0, dot 2 ten steps above dot 1: on the page they
   // stand at (160, 136), (185, 136) and (185, 111).
   s.Keys("c6666666666c8888888888");
-  ASSERT_TRUE(s.WaitForStill());
-  const Rgb corner = s.PagePixel(0, 0);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
 
-  s.Keys("Cy3");
-  s.Key("Return");
   // The cursor appears at the top-left corner, where the last pick left it (none yet).
-  ASSERT_TRUE(s.WaitFor([&] { return s.PagePixel(0, 0) != corner; })) << "no mouse cursor appeared";
+  s.Keys("Cy3");
+  s.Key("Return", 1);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  ASSERT_EQ(s.PagePixel(0, 0), kCursor) << "no mouse cursor at the corner";
 
-  const int moves[3][2] = {{160, 136}, {25, 0}, {0, -25}};
-  for (const auto& move : moves) {
-    s.MouseMove(move[0] * kScale, move[1] * kScale);
-    ASSERT_TRUE(s.WaitForStill());
+  const int dots[3][2] = {{160, 136}, {185, 136}, {185, 111}};
+  int x = 0, y = 0;
+  for (const auto& dot : dots) {
+    s.MouseMove((dot[0] - x) * kScale, (dot[1] - y) * kScale);
+    x = dot[0];
+    y = dot[1];
+    // All the motion is taken once the cursor stands on the dot; only the click is left.
+    ASSERT_TRUE(s.WaitFor([&] { return s.PagePixel(x, y) == kCursor; }))
+        << "the cursor did not reach (" << x << ", " << y << ")";
     const Image before = s.LastImage();
     s.Click();
     // The pick moves the dialog on to the next prompt (or the chooser).
     ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == before); })) << "the click picked no dot";
   }
   s.Keys("2");
-  s.Key("Return");
-  ASSERT_TRUE(s.WaitForStill());
+  s.Key("Return", 1);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
 
   s.Keys("fstri.k10");
-  s.Key("Return");
+  s.Key("Return", 1);
   s.Keys(" ");
   const std::string path = dir.path() + "/tri.k10";
   const std::vector<uint8_t> expected = {

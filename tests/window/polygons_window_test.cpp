@@ -61,12 +61,12 @@ TEST(PolygonsWindow, IntroThenASampleThroughEveryView) {
 
   // Load the cube through the file menu.
   s.Keys("f");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("l");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("cube.k10");
-  s.Key("Return");
-  ASSERT_TRUE(s.WaitForStill());
+  s.Key("Return", 1);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys(" ");
   EXPECT_TRUE(s.WaitFor([&] { return FaceShows(s, kRedBrightest); }))
       << "front face: " << ToString(s.PagePixel(160, 136));

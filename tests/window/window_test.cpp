@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -37,38 +38,51 @@ TEST_F(KobWindow, OpensAsKobAtThreeTimesThePageAndClosesWithStatusZero) {
   EXPECT_EQ(s.Close(), 0) << s.Output();
 }
 
+// The key bytes the program took from the n-th on.
+std::vector<int> TakenSince(WindowSession& s, size_t n) {
+  const std::vector<int>& taken = s.KeysTaken();
+  return std::vector<int>(taken.begin() + static_cast<long>(std::min(n, taken.size())), taken.end());
+}
+
 TEST_F(KobWindow, KeypadGivesDigitsWithNumLockOn) {
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
   s.SetNumLock(true);
   ASSERT_TRUE(s.NumLockOn());
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   const Image start = s.LastImage();
 
-  s.KeypadKey(kKeypad8);
-  ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == start); })) << "keypad 8 did not move the dot";
-  ASSERT_TRUE(s.WaitForStill());
+  s.KeypadKey(kKeypad8, 1);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  EXPECT_EQ(TakenSince(s, 0), std::vector<int>{'8'});
   const Image moved = s.LastImage();
+  EXPECT_FALSE(moved == start) << "keypad 8 did not move the dot";
 
   // The digits themselves undo and redo the same move: keypad 8 was exactly '8'.
   s.Keys("2");
-  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == start; })) << "'2' did not undo keypad 8";
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  EXPECT_TRUE(s.LastImage() == start) << "'2' did not undo keypad 8";
   s.Keys("8");
-  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == moved; })) << "'8' differs from keypad 8";
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  EXPECT_TRUE(s.LastImage() == moved) << "'8' differs from keypad 8";
   EXPECT_EQ(s.Close(), 0);
 }
 
 TEST_F(KobWindow, HeldKeyRepeats) {
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   const Image start = s.LastImage();
-  // Held past the first repeat (about 660 ms here), '8' moves the dot more than once,
-  // so one '2' no longer brings it back.
+  // Held past the first repeat (about 660 ms here), '8' reaches the program more than once,
+  // so one '2' no longer brings the dot back. The '2' comes after every repeat.
   s.Run({"xdotool", "keydown", "8", "sleep", "1.2", "keyup", "8"});
-  ASSERT_TRUE(s.WaitForStill());
   s.Keys("2");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.WaitForTrace([&] { return !s.KeysTaken().empty() && s.KeysTaken().back() == '2'; }))
+      << s.TraceSummary();
+  const std::vector<int> taken = s.KeysTaken();
+  EXPECT_GE(std::count(taken.begin(), taken.end(), '8'), 2) << s.TraceSummary();
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), '8') + 1, static_cast<long>(taken.size())) << s.TraceSummary();
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_FALSE(s.LastImage() == start);
   EXPECT_EQ(s.Close(), 0);
 }
@@ -79,40 +93,39 @@ TEST_F(KobWindow, KeypadGivesTwoByteCodesWithNumLockOff) {
     // The editor's own scaling dialog, opened by 'S', for comparison.
     WindowSession s(dir.path());
     ASSERT_TRUE(s.Started()) << s.Error();
-    ASSERT_TRUE(s.WaitForStill());
-    const Image start = s.LastImage();
     s.Keys("S");
-    ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == start); }));
-    s.WaitForStill(2000);     // the blinking cursor may keep it from ever being still
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     dialog = s.LastImage();
   }
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
   s.SetNumLock(false);
   ASSERT_FALSE(s.NumLockOn());
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   const Image start = s.LastImage();
 
-  // Up (0, 0x48) is no command: the picture stays.
-  s.KeypadKey(kKeypad8);
-  ASSERT_TRUE(s.WaitForStill());
+  // Up (0, 0x48) is no command: once the program has taken both bytes, the picture stays.
+  s.KeypadKey(kKeypad8, 2);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  EXPECT_EQ(TakenSince(s, 0), (std::vector<int>{0, 0x48}));
   EXPECT_TRUE(s.LastImage() == start) << "keypad 8 with NumLock off changed the picture";
 
   // Delete (0, 0x53) is taken as 'S' in the frame after the 0.
-  s.KeypadKey(kKeypadPeriod);
+  s.KeypadKey(kKeypadPeriod, 2);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  EXPECT_EQ(TakenSince(s, 2), (std::vector<int>{0, 0x53}));
   // The text cursor blinks, so look until both pictures are in the same phase.
-  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == dialog; }, 8000))
+  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == dialog; }, 2000))
       << "keypad . with NumLock off did not open the scaling dialog";
 }
 
 TEST_F(KobWindow, TextScreenCursorBlinksWhileTheProgramWaitsForAKey) {
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
-  const Image editor = s.LastImage();
   s.Keys("?");                                      // the help screen waits for a key
-  ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == editor); }));
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   Image first = s.LastImage();
+  // Every key is taken: only the cursor can change the picture now.
   ASSERT_TRUE(s.WaitFor([&] { return !(s.LastImage() == first); }, 3000)) << "the picture never changed";
   // Only the underline of one cell changed: 9x16 cells shown at 960x720 are 12 x 28.8
   // window pixels, and the underline covers two of the sixteen scan lines.
@@ -134,7 +147,7 @@ TEST_F(KobWindow, TextScreenCursorBlinksWhileTheProgramWaitsForAKey) {
 TEST_F(KobWindow, ResizedWindowKeepsTheAspectBetweenBlackBars) {
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   // The editor frames the page: its outer columns are lit.
   const Rgb frame = s.PagePixel(0, 120);
   ASSERT_NE(frame, kBlack) << "expected the page's frame at its left column";
@@ -174,14 +187,19 @@ RendererPictures PicturesWithRenderer(const std::string& dir, const char* driver
   RendererPictures p;
   EXPECT_TRUE(s.Started()) << s.Error();
   if (!s.Started()) return p;
-  EXPECT_TRUE(s.WaitForStill());
+  EXPECT_TRUE(s.Settle()) << s.TraceSummary();
   p.editor = s.LastImage();
+  // 1000x700 holds the page at 2.917 times, 933x700 between bars of 33 or 34 columns: the
+  // picture is drawn anew once the page's frame stands right of the left bar.
+  const Rgb frame = s.PagePixel(0, 120);
   s.Resize(1000, 700);
-  EXPECT_TRUE(s.WaitFor([&] { return s.LastImage().width == 1000 && s.LastImage().height == 700; }));
-  EXPECT_TRUE(s.WaitForStill());
+  EXPECT_TRUE(s.WaitFor([&] {
+    return s.LastImage().width == 1000 && s.LastImage().height == 700 && s.WindowPixel(32, 350) == kBlack &&
+           s.WindowPixel(35, 350) == frame && s.WindowPixel(964, 350) == frame && s.WindowPixel(967, 350) == kBlack;
+  })) << "the page at 1000x700: " << ToString(s.WindowPixel(35, 350));
   p.editor_resized = s.LastImage();
   s.Keys("?");
-  EXPECT_TRUE(s.WaitFor([&] { return !(s.LastImage() == p.editor_resized); }));
+  EXPECT_TRUE(s.Settle()) << s.TraceSummary();
   p.help[0] = s.LastImage();
   EXPECT_TRUE(s.WaitFor([&] { return !(s.LastImage() == p.help[0]); }, 3000)) << "the cursor never blinked";
   p.help[1] = s.LastImage();
