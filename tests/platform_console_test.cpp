@@ -269,4 +269,27 @@ TEST_F(PlatformConsole, AReadWithAnEmptyScriptFailsInsteadOfHanging) {
   }
 }
 
+// DEL (127, what Ctrl+Backspace sends) is a control key: it neither enters the line nor
+// erases; the characters of the code page above it do enter.
+TEST_F(PlatformConsole, LineInputIgnoresDeleteAndTakesTheUpperCodePage) {
+  struct Case {
+    const char* name;
+    std::string keys, line;
+  };
+  const Case cases[] = {
+      {"DEL inside a line", "ab\x7f" "c\r", "abc"},
+      {"DEL on an empty line", "\x7f\x7f" "x\r", "x"},
+      {"code page 437 letters", "\x82\x80\xff\r", "\x82\x80\xff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    x_text_mode();
+    backend.PushKeys(c.keys);
+    char buffer[16];
+    cgets(buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), c.line);
+    EXPECT_EQ(Row(0), c.line);
+  }
+}
+
 }  // namespace

@@ -182,6 +182,34 @@ TEST_F(PlatformKit, LinesIncludeBothEndsAndStayWithinHalfAPixel) {
   }
 }
 
+// A line's minor offset is rounded to the nearest pixel, and an exact half away from the
+// end with the smaller major coordinate, whichever end the call names first.
+TEST_F(PlatformKit, LineTiesRoundAwayFromTheLowerEnd) {
+  struct Pixel {
+    int x, y;
+  };
+  struct Case {
+    const char* name;
+    int x0, y0, x1, y1;
+    std::vector<Pixel> pixels;
+  };
+  const Case cases[] = {
+      {"shallow, rising", 0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {"shallow, named from the right", 5, 5, 1, 3, {{1, 3}, {2, 4}, {3, 4}, {4, 5}, {5, 5}}},
+      {"shallow, falling", 0, 4, 4, 2, {{0, 4}, {1, 3}, {2, 3}, {3, 2}, {4, 2}}},
+      {"steep", 10, 10, 12, 14, {{10, 10}, {11, 11}, {11, 12}, {12, 13}, {12, 14}}},
+      {"one tie in the middle", 0, 0, 6, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear(kPage0Offs);
+    x_line(c.x0, c.y0, c.x1, c.y1, 7, kPage0Offs);
+    std::vector<uint8_t> expected(kPageSize, 0);
+    for (const Pixel& p : c.pixels) expected[p.y * kPageWidth + p.x] = 7;
+    EXPECT_EQ(Snapshot(kPage0Offs), expected);
+  }
+}
+
 TEST_F(PlatformKit, RectangleExcludesItsEndColumnAndRow) {
   x_rect_fill(1, 231, 320, 239, kPage0Offs, 5);
   EXPECT_EQ(Pix(kPage0Offs, 0, 231), 0);

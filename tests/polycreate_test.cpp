@@ -60,6 +60,19 @@ TEST_F(PolyCreateTest, TypedVerticesMakeTheTriangle) {
   EXPECT_TRUE(AllKeysRead());
 }
 
+// The fixture's triangle faces the eye squarely: drawn in the brightest entry of ramp 2, 32,
+// even when its slot still holds the normal of a polygon that faced away (the darkest, 47).
+TEST_F(PolyCreateTest, NewPolygonIsShadedByItsOwnNormalInTheNextFrame) {
+  Frames(1);  // the start-up's pending normals are done with
+  Polygon[0].normalox = Polygon[0].normaloz = 0;
+  Polygon[0].normaloy = -65536;
+  backend.PushKeys("Cy3\r0\r1\r2\r2\r");
+  Frames(1);
+  ASSERT_EQ(NumOfPolygons, 1);
+  EXPECT_EQ(Polygon[0].shadedcolor, 32);
+  EXPECT_EQ(PageMemory(VisiblePageOffs)[130 * kPageWidth + 160], 32);  // inside the triangle
+}
+
 TEST_F(PolyCreateTest, NewPolygonIsAppendedAndTakesTheFlag) {
   MakePolygons(5, 2);
   backend.PushKeys("Cy3\r2\r1\r0\r9\r");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/state.h"
 #include "geometry/rotate.h"
 #include "tests/test_support.h"
@@ -59,6 +61,84 @@ TEST_F(Rotate, ProjectsThroughTheCentre) {
       {"z turned 90 degrees, up goes right", 0, 0, 0, 0, 100 * kOne, 184, 136, -1024, 180},
   };
   ExpectProjections(cases);
+}
+
+// All three turns at once, at quarter turns where cosine is 0 and sine is +-65535, worked
+// out by hand. For the first row, with dot (100, 200, 300) and every angle at 90 degrees:
+//   X step: wz = -300 x 65535 = -19660500, wy = 200 x 65535 = 13107000, wx = 6553600;
+//   Y step: wx = -floor(-19660500 x 65535 / 65536) = 19660201, wz = 100 x 65535 = 6553500;
+//   Z step: wx = -floor(13107000 x 65535 / 65536) = -13106800,
+//           wy = floor(19660201 x 65535 / 65536) = 19659901.
+// Taking the Z turn before the Y turn would give (19660201, 6553500, -13106601) instead.
+TEST_F(Rotate, ThreeTurnsApplyXThenYThenZ) {
+  struct Case {
+    const char* name;
+    int xangle, yangle, zangle;
+    Fixedpoint ox, oy, oz;
+    Fixedpoint wx, wy, wz;
+    int sx, sy, sz;
+  };
+  const Case cases[] = {
+      {"90, 90, 90", 180, 180, 180, 100 * kOne, 200 * kOne, 300 * kOne, -13106800, 19659901, 6553500, 215, 52, -925},
+      {"90, 90, 270", 180, 180, 540, 100 * kOne, 200 * kOne, 300 * kOne, 13106801, -19659902, 6553500, 104, 219, -925},
+      {"270, 180, 90", 540, 360, 180, 100 * kOne, 200 * kOne, 300 * kOne, 13106801, -6553401, -19660201, 121, 155, -1324},
+      {"90, 270, 180", 180, 540, 360, -50 * kOne, 120 * kOne, -30 * kOne, -1965992, -7864081, 3276750, 167, 167, -975},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DotXAngle = c.xangle;
+    DotYAngle = c.yangle;
+    DotZAngle = c.zangle;
+    Place(c.ox, c.oy, c.oz);
+    RotateDots();
+    EXPECT_EQ(DotObject[0].wx, c.wx);
+    EXPECT_EQ(DotObject[0].wy, c.wy);
+    EXPECT_EQ(DotObject[0].wz, c.wz);
+    EXPECT_EQ(DotObject[0].sx, c.sx);
+    EXPECT_EQ(DotObject[0].sy, c.sy);
+    EXPECT_EQ(DotObject[0].sz, c.sz);
+  }
+}
+
+// At any angles, the turns written out in floating point: about the object's x axis (oy
+// toward oz), then the world's y axis (wx toward -wz), then its z axis (wx toward wy). The
+// program's 16.16 steps stay within a few hundredths of a unit and a pixel of it.
+TEST_F(Rotate, ThreeTurnsAtAnyAnglesFollowTheTurnsWrittenOut) {
+  struct Angles {
+    int x, y, z;
+  };
+  const Angles views[] = {{60, 100, 250}, {30, 450, 610}, {700, 333, 77}, {359, 1, 719}};
+  const double dots[][3] = {{100, 200, 300}, {-250.5, 40, 10}, {0, -300, 120}, {499, -499, 499}};
+  for (const Angles& v : views) {
+    for (const auto& d : dots) {
+      SCOPED_TRACE(testing::Message() << "angles " << v.x << " " << v.y << " " << v.z << ", dot " << d[0] << " "
+                                      << d[1] << " " << d[2]);
+      DotXAngle = v.x;
+      DotYAngle = v.y;
+      DotZAngle = v.z;
+      Place(static_cast<Fixedpoint>(d[0] * kOne), static_cast<Fixedpoint>(d[1] * kOne),
+            static_cast<Fixedpoint>(d[2] * kOne));
+      RotateDots();
+      auto radians = [](int half_degrees) { return half_degrees * M_PI / 360; };
+      const double ax = radians(v.x), ay = radians(v.y), az = radians(v.z);
+      // About x: wx = ox, wy = oy sin + oz cos, wz = oy cos - oz sin.
+      double wx = d[0], wy = d[1] * std::sin(ax) + d[2] * std::cos(ax), wz = d[1] * std::cos(ax) - d[2] * std::sin(ax);
+      // About y.
+      const double yx = wx * std::cos(ay) - wz * std::sin(ay), yz = wx * std::sin(ay) + wz * std::cos(ay);
+      wx = yx;
+      wz = yz;
+      // About z.
+      const double zx = wx * std::cos(az) - wy * std::sin(az), zy = wx * std::sin(az) + wy * std::cos(az);
+      wx = zx;
+      wy = zy;
+      EXPECT_NEAR(DotObject[0].wx / 65536.0, wx, 0.05);
+      EXPECT_NEAR(DotObject[0].wy / 65536.0, wy, 0.05);
+      EXPECT_NEAR(DotObject[0].wz / 65536.0, wz, 0.05);
+      const double depth = wz - 1024;
+      EXPECT_NEAR(DotObject[0].sx, 160 + 256 * wx / depth, 1.0);
+      EXPECT_NEAR(DotObject[0].sy, 136 + 256 * wy / depth, 1.0);
+    }
+  }
 }
 
 TEST_F(Rotate, TurnedWorldCoordinatesKeepTheTableRounding) {

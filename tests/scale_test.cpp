@@ -140,16 +140,18 @@ TEST_F(ScaleTest, RatioThatWouldWrapIsRefused) {
       {"past the top", {F(20000), 0, 0}, "2"},
       {"down to -32768.0", {0, F(-16384), 0}, "2"},
       {"a factor beyond 16.16", {0, 0, F(0.5)}, "40000"},
+      {"a factor of exactly 32768.0, which would wrap to -32768.0", {0, 0, F(0.5)}, "32768"},
       {"infinity", {0, 0, F(1)}, "inf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetDots({{F(1), F(1), F(1)}, c.dot});
+    // Small enough that only the case's own dot or factor is out of range.
+    SetDots({{F(0.25), F(0.25), F(0.25)}, c.dot});
     backend.PushKeys(std::string("y") + c.ratio + "\r");
     EXPECT_THROW(ScaleObject(), ScriptExhausted);  // asked again
     EXPECT_EQ(RowsStartingWith(kRefusal), 1);
     EXPECT_EQ(RowsStartingWith(kRatioPrompt), 2);
-    EXPECT_EQ(Dot(0), (Coords{F(1), F(1), F(1)}));
+    EXPECT_EQ(Dot(0), (Coords{F(0.25), F(0.25), F(0.25)}));
     EXPECT_EQ(Dot(1), c.dot);
   }
 }

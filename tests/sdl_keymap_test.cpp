@@ -93,6 +93,12 @@ TEST(SdlKeymap, EventsBecomeTheBytesOfDosGetch) {
       {"Alt+F5", {Down(SDL_SCANCODE_F5, SDLK_F5, KMOD_LALT)}, {0, 0x6C}},
       {"Alt+X, its text dropped", {Down(SDL_SCANCODE_X, SDLK_x, KMOD_LALT), Text("x")}, {0, 0x2D}},
       {"Alt+Q by position on a French layout", {Down(SDL_SCANCODE_Q, SDLK_a, KMOD_LALT), Text("a")}, {0, 0x10}},
+      // Alt with the digit row: the PC's scan codes 0x78 (Alt+1) to 0x81 (Alt+0), its text dropped.
+      {"Alt+1 Alt+2 Alt+3", {Down(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), Text("1"), Down(SDL_SCANCODE_2, SDLK_2, KMOD_LALT),
+                             Text("2"), Down(SDL_SCANCODE_3, SDLK_3, KMOD_LALT), Text("3")},
+       {0, 0x78, 0, 0x79, 0, 0x7A}},
+      {"Alt+9 and Alt+0", {Down(SDL_SCANCODE_9, SDLK_9, KMOD_LALT), Down(SDL_SCANCODE_0, SDLK_0, KMOD_LALT)},
+       {0, 0x80, 0, 0x81}},
       // The keypad by NumLock, with Shift inverting it; its text never doubles the digit.
       {"NumLock on: keypad 8 once", {Down(SDL_SCANCODE_KP_8, SDLK_KP_8, kNum), Text("8")}, {'8'}},
       {"NumLock on: keypad 0 and .", {Down(SDL_SCANCODE_KP_0, SDLK_KP_0, kNum), Text("0"),
