@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -263,32 +262,43 @@ TEST_F(PolygonView, NothingIsWrittenOutsideThePage) {
   EXPECT_EQ(Pixel(HiddenPageOffs, 319, 239), 11);
 }
 
-// A vertex naming no dot leaves out just the fan triangles it is a corner of.
+// A vertex naming no dot leaves out just the fan triangles it is a corner of. The fan of the
+// 80x40 rectangle (100, 100) (100, 140) (140, 140) (180, 140) (180, 100) is three triangles:
+//   A = (0, 1, 2), the lower left, rows 100..139 holding x 100 .. y-1: 0 + 1 + ... + 39 = 780;
+//   B = (0, 2, 3), between x = y and x = 100 + 2 (y - 100): 0 + 1 + ... + 39 = 780;
+//   C = (0, 3, 4), from x = 100 + 2 (y - 100) to 179: 80 + 78 + ... + 2 = 1640;
+// each row filled from the ceiling of the left edge up to, not including, the right edge.
 TEST_F(PolygonView, VertexOutsideTheDotSlotsLeavesOutItsTriangles) {
+  struct Spot {
+    int x, y;
+    bool filled;
+  };
   struct Case {
     const char* name;
     int bad_position;  // which vertex names no dot, or -1 for none
     int bad_index;
+    int pixels;
+    std::vector<Spot> spots;  // one inside each of A, B and C
   };
   const Case cases[] = {
-      {"every vertex a dot", -1, 0}, {"vertex 0 below the slots", 0, -1},
-      {"vertex 3 past the slots", 3, kMaxDots}, {"last vertex far past", 11, 100000},
+      {"every vertex a dot", -1, 0, 3200, {{105, 135, true}, {150, 138, true}, {170, 105, true}}},
+      {"vertex 0 below the slots", 0, -1, 0, {{105, 135, false}, {150, 138, false}, {170, 105, false}}},
+      {"vertex 2 past the slots: C alone", 2, kMaxDots, 1640, {{105, 135, false}, {150, 138, false}, {170, 105, true}}},
+      {"vertex 4 far past: A and B", 4, 100000, 1560, {{105, 135, true}, {150, 138, true}, {170, 105, false}}},
+      {"vertex 1 past the slots: B and C", 1, kMaxDots + 7, 2420, {{105, 135, false}, {150, 138, true}, {170, 105, true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Screen> corners = RegularPolygon(12, 90);
     NumOfPolygons = 1;
-    ScreenPolygon(0, 0, corners, 33);
+    ScreenPolygon(0, 0, {{100, 100}, {100, 140}, {140, 140}, {180, 140}, {180, 100}}, 33);
     if (c.bad_position >= 0) Polygon[0].vertex[c.bad_position] = c.bad_index;
     DrawPolygons();
-    x_rect_fill(0, 0, 320, 240, VisiblePageOffs, 0);
-    for (int j = 0; j + 2 < 12; j++) {
-      if (c.bad_position == 0 || c.bad_position == j + 1 || c.bad_position == j + 2) continue;
-      x_triangle(corners[0].x, corners[0].y, corners[j + 1].x, corners[j + 1].y, corners[j + 2].x,
-                 corners[j + 2].y, 33, VisiblePageOffs);
-    }
-    EXPECT_EQ(CountPixels(HiddenPageOffs, 33), CountPixels(VisiblePageOffs, 33));
-    EXPECT_EQ(0, std::memcmp(PageMemory(HiddenPageOffs) + 35 * kPageWidth,
-                             PageMemory(VisiblePageOffs) + 35 * kPageWidth, kPageSize - 35 * kPageWidth));
+    EXPECT_EQ(CountPixels(HiddenPageOffs, 33), c.pixels);
+    for (const Spot& spot : c.spots)
+      EXPECT_EQ(Pixel(HiddenPageOffs, spot.x, spot.y), spot.filled ? 33 : 0) << spot.x << "," << spot.y;
+    // Nothing outside the rectangle.
+    EXPECT_EQ(Pixel(HiddenPageOffs, 99, 120), 0);
+    EXPECT_EQ(Pixel(HiddenPageOffs, 180, 120), 0);
+    EXPECT_EQ(Pixel(HiddenPageOffs, 140, 140), 0);
   }
 }

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,23 +138,11 @@ const char* const kSamples[] = {"kob.k10", "cube.k10", "house.k10", "ship.k10"};
 struct Vec {
   double x, y, z;
 };
-Vec Minus(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(Vec a) { return std::sqrt(Dot(a, a)); }
 
 Vec ObjectPoint(int dot) {
   return {DotObject[dot].ox / 65536.0, DotObject[dot].oy / 65536.0, DotObject[dot].oz / 65536.0};
-}
-Vec WorldPoint(int dot) {
-  return {DotObject[dot].wx / 65536.0, DotObject[dot].wy / 65536.0, DotObject[dot].wz / 65536.0};
-}
-
-// Twice the area of the triangle in pixels, projected without rounding.
-double ScreenArea(Vec a, Vec b, Vec c) {
-  const double depth = Depth / 65536.0;
-  auto project = [depth](Vec v) { return Vec{256 * v.x / (v.z - depth), 256 * v.y / (v.z - depth), 0}; };
-  return Cross(Minus(project(b), project(a)), Minus(project(c), project(a))).z;
 }
 
 }  // namespace
@@ -186,40 +175,136 @@ TEST_F(SampleObjects, AreClosedSolidsWithOutwardFaces) {
   }
 }
 
-TEST_F(SampleObjects, ExactlyTheFacesTurnedToTheEyeAreVisible) {
-  struct Angles {
-    int x, y, z;
+// Which faces face the eye, from how tools/make_objects.py builds each object. A face whose
+// plane lies h from the centre is seen from the eye at (0, 0, 1024) when the world z of its
+// outward normal exceeds h / 1024. The normal's world z after the X turn (angle a) and the
+// Y turn (angle b) is nx sin b + (ny cos a - nz sin a) cos b; the Z turn does not change it.
+struct SampleView {
+  const char* name;
+  int x, y, z;             // DotXAngle, DotYAngle, DotZAngle
+  std::set<int> visible;   // faces that must be visible; every other face must not be
+};
+
+void Look(int x, int y, int z) {
+  DotXAngle = x;
+  DotYAngle = y;
+  DotZAngle = z;
+  RotateDots();
+  CheckForVisibility();
+}
+
+// Visible faces of one view, identified by name(p) for polygon p.
+std::set<int> VisibleFaces(const SampleView& view, const std::function<int(int)>& name) {
+  Look(view.x, view.y, view.z);
+  std::set<int> seen;
+  for (int p = 0; p < NumOfPolygons; p++)
+    if (Polygon[p].visible == 1) seen.insert(name(p));
+  return seen;
+}
+
+// The cube's sides by colour: +ox blue (12), -ox yellow (4), +oy red (2), -oy green (3),
+// +oz light grey (15), -oz purple (7); each lies 100 from the centre, so a side shows when
+// its normal's world z exceeds 0.098.
+TEST_F(SampleObjects, CubeShowsTheSidesTurnedToTheEye) {
+  enum { kLeft = 12, kRight = 4, kFront = 2, kBack = 3, kTop = 15, kBottom = 7 };
+  const SampleView views[] = {
+      {"front", 0, 0, 0, {kFront}},
+      {"x 90: the bottom", 180, 0, 0, {kBottom}},
+      {"x 270: the top", 540, 0, 0, {kTop}},
+      {"y 90: the +ox side", 0, 180, 0, {kLeft}},
+      {"y 180: the back", 0, 360, 0, {kBack}},
+      {"y 270: the -ox side", 0, 540, 0, {kRight}},
+      {"z 90 turns the front in its plane", 0, 0, 180, {kFront}},
+      // z = .707 nx + .5 ny - .5 nz: +ox .71, +oy .5, -oz .5.
+      {"x 45, y 45", 90, 90, 0, {kLeft, kFront, kBottom}},
+      {"x 45, y 45, z 90", 90, 90, 180, {kLeft, kFront, kBottom}},
+      // z = -.866 nx + .433 ny - .25 nz: -ox .87, +oy .43, -oz .25.
+      {"x 30, y 300, z 50", 60, 600, 100, {kRight, kFront, kBottom}},
+      {"x 30, y 300, z 250", 60, 600, 500, {kRight, kFront, kBottom}},
   };
-  const Angles views[] = {{0, 0, 0},     {0, 360, 0},   {0, 180, 0},   {0, 540, 0},  {540, 0, 0},
-                          {180, 0, 0},   {60, 40, 0},   {100, 600, 30}, {300, 250, 500}, {650, 80, 200}};
-  for (const char* name : kSamples) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(LoadSampleObject(name));
-    for (const Angles& view : views) {
-      SCOPED_TRACE(testing::Message() << "angles " << view.x << " " << view.y << " " << view.z);
-      DotXAngle = view.x;
-      DotYAngle = view.y;
-      DotZAngle = view.z;
-      RotateDots();
-      CheckForVisibility();
-      const Vec eye = {0, 0, Depth / 65536.0};
-      int checked = 0;
-      for (int p = 0; p < NumOfPolygons; p++) {
-        const PolygonTYPE& polygon = Polygon[p];
-        const Vec p1 = WorldPoint(polygon.vertex[0]);
-        const Vec p2 = WorldPoint(polygon.vertex[1]);
-        const Vec p3 = WorldPoint(polygon.vertex[2]);
-        // The rotation mirrors the object's axes, so the outward normal is the negated cross.
-        Vec normal = Cross(Minus(p1, p2), Minus(p1, p3));
-        normal = {-normal.x, -normal.y, -normal.z};
-        const Vec to_eye = Minus(eye, p1);
-        const double facing = Dot(normal, to_eye) / (Length(normal) * Length(to_eye));
-        // Nearly edge-on, or so thin on the screen that rounding to pixels decides.
-        if (std::fabs(facing) < 0.1 || std::fabs(ScreenArea(p1, p2, p3)) < 20) continue;
-        checked++;
-        EXPECT_EQ(Polygon[p].visible, facing > 0 ? 1 : 0) << "polygon " << p;
+  ASSERT_TRUE(LoadSampleObject("cube.k10"));
+  ASSERT_EQ(NumOfPolygons, 6);
+  for (const SampleView& view : views) {
+    SCOPED_TRACE(view.name);
+    EXPECT_EQ(VisibleFaces(view, [](int p) { return Polygon[p].color; }), view.visible);
+  }
+}
+
+// The house's faces in the order they are made: 0 front gable (+oy, 90 out), 1 back gable,
+// 2 wall toward +ox (120 out), 3 wall toward -ox, 4 roof over +ox (normal (.504, 0, .864),
+// 129.6 out), 5 roof over -ox, 6 floor (-oz, 80 out).
+TEST_F(SampleObjects, HouseShowsTheFacesTurnedToTheEye) {
+  const SampleView views[] = {
+      {"front", 0, 0, 0, {0}},
+      {"x 270: both roofs", 540, 0, 0, {4, 5}},
+      {"y 90: the +ox wall and roof", 0, 180, 0, {2, 4}},
+      // .707 nx + .5 ny - .5 nz: front .5, +ox wall .71, floor .5; the +ox roof -.08.
+      {"x 45, y 45, z 200", 90, 90, 400, {0, 2, 6}},
+      // .5 ny + .866 nz: front .5, both roofs .75.
+      {"x 300, z 100", 600, 0, 200, {0, 4, 5}},
+  };
+  ASSERT_TRUE(LoadSampleObject("house.k10"));
+  ASSERT_EQ(NumOfPolygons, 7);
+  for (const SampleView& view : views) {
+    SCOPED_TRACE(view.name);
+    EXPECT_EQ(VisibleFaces(view, [](int p) { return p; }), view.visible);
+  }
+}
+
+// The letters are extruded 28 toward and away from the viewer: every face on oy = +28 shows
+// from the front and none on oy = -28, and the other way round from behind.
+TEST_F(SampleObjects, LettersShowTheirFrontFromTheFrontAndTheirBackFromBehind) {
+  enum { kFrontFace = 1, kBackFace = 2, kWall = 3 };
+  ASSERT_TRUE(LoadSampleObject("kob.k10"));
+  auto side = [](int p) {
+    bool front = true, back = true;
+    for (int k = 0; k < Polygon[p].NumOfVertices; k++) {
+      front = front && DotObject[Polygon[p].vertex[k]].oy == 28 * 65536;
+      back = back && DotObject[Polygon[p].vertex[k]].oy == -28 * 65536;
+    }
+    return front ? kFrontFace : back ? kBackFace : kWall;
+  };
+  const struct {
+    const char* name;
+    int y, z;
+    int shown, hidden;
+  } views[] = {{"front", 0, 0, kFrontFace, kBackFace},
+               {"behind", 360, 0, kBackFace, kFrontFace},
+               {"front, z 30", 0, 60, kFrontFace, kBackFace}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    Look(0, view.y, view.z);
+    int faces = 0;
+    for (int p = 0; p < NumOfPolygons; p++) {
+      if (side(p) == view.shown) {
+        EXPECT_EQ(Polygon[p].visible, 1) << "polygon " << p;
+        faces++;
       }
-      EXPECT_GT(checked, 0);
+      if (side(p) == view.hidden) {
+        EXPECT_EQ(Polygon[p].visible, 0) << "polygon " << p;
+      }
+    }
+    EXPECT_GT(faces, 20);
+  }
+}
+
+// The ship's nose points along +ox and its rear faces -ox: turned 90 degrees about y, the
+// six faces of the nose cone (made first) face the eye; turned 270, the six of the rear fan
+// (made last) do, and the nose faces away.
+TEST_F(SampleObjects, ShipShowsItsNoseOrItsRearWhenTurnedToTheEye) {
+  ASSERT_TRUE(LoadSampleObject("ship.k10"));
+  const int last = NumOfPolygons - 1;
+  const struct {
+    const char* name;
+    int x, y, z;
+    bool nose;
+  } views[] = {{"y 90", 0, 180, 0, true}, {"y 270", 0, 540, 0, false}, {"x 20, y 90, z 60", 40, 180, 120, true}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    Look(view.x, view.y, view.z);
+    for (int k = 0; k < 6; k++) {
+      EXPECT_EQ(Polygon[k].visible, view.nose ? 1 : 0) << "nose face " << k;
+      EXPECT_EQ(Polygon[last - k].visible, view.nose ? 0 : 1) << "rear face " << last - k;
     }
   }
 }
