@@ -77,6 +77,7 @@ TEST(FilesWindow, DosShellReturnsOnExit) {
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  const Image editor = s.LastImage();
   s.Keys("fd");
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("echo made by the shell > out.txt");
@@ -84,7 +85,9 @@ TEST(FilesWindow, DosShellReturnsOnExit) {
   s.Keys("EXIT");
   s.Key("Return", 1);
   ASSERT_TRUE(WaitForFileOfSize(dir.path() + "/out.txt", 18)) << s.Output();
-  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  // Keys typed while the shell still runs would go to the shell: wait for the editor itself.
+  ASSERT_TRUE(s.WaitFor([&] { return s.LastImage() == editor; })) << "the editor did not come back; "
+                                                                  << s.TraceSummary();
   s.Keys("fq");
   EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
 }
