@@ -121,10 +121,12 @@ TEST_F(Dots, CreateAppendsACopyOfTheCurrentDot) {
   ExpectColours();
 }
 
+// Through the key table: 'c' with the object full.
 TEST_F(Dots, CreateRefusesTheThreeHundredAndFirstDotWithTheOneSecondWait) {
   MakeDots(300, 299);
   const uint64_t before = backend.virtual_ms;
-  CreateNewDot();
+  backend.PushKeys("c");
+  Frames(1);
   EXPECT_EQ(NumOfDots, 300);
   EXPECT_EQ(CurrentDot, 299);
   EXPECT_EQ(backend.speaker_hz, 0u);  // switched off again

@@ -38,6 +38,9 @@ class DotView : public EditorTest {
  protected:
   void SetUp() override {
     EditorTest::SetUp();
+    DotViewWithoutPanel();
+  }
+  static void DotViewWithoutPanel() {
     ViewMode = 0;
     InfoPanelOn = 0;
   }
@@ -71,7 +74,8 @@ TEST_F(DotView, DrawsOnlyInsideTheDotWindowAndInFrontOfTheEye) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    Restart();
+    DotViewWithoutPanel();
     DotObject[0].sx = static_cast<int16_t>(c.sx);
     DotObject[0].sy = static_cast<int16_t>(c.sy);
     DotObject[0].sz = static_cast<int16_t>(c.sz);

@@ -128,14 +128,6 @@ TEST_F(Editor, DotEditingScript) {
   EXPECT_EQ(CalculationNeeded, 0);
 }
 
-TEST_F(Editor, FullObjectStandsStillForOneSecond) {
-  NumOfDots = 300;
-  const uint64_t before = backend.virtual_ms;
-  Type("c");
-  EXPECT_EQ(NumOfDots, 300);
-  EXPECT_GE(backend.virtual_ms - before, 1000u);
-}
-
 // Keys without a character code arrive as 0 and a scan code; the scan code is dispatched in
 // the next frame like the character with that code.
 TEST_F(Editor, TwoByteKeys) {
@@ -151,7 +143,7 @@ TEST_F(Editor, TwoByteKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    Restart();
     NumOfPolygons = 3;
     CurrentPolygon = 2;
     Polygon[0].Highlighted = 0;

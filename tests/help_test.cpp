@@ -96,7 +96,7 @@ TEST_F(Help, ReturnsToTheGraphicsScreenWithThePaletteAndStateUnchanged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    Restart();
     XRotation = 1;
     DotYAngle = 100;
     DotObject[0].oz = 30 * 65536;

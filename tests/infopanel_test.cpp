@@ -74,7 +74,7 @@ TEST_F(InfoPanel, RowsForSeveralStates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    Restart();
     c.setup();
     UpdateInfoPanel();
     ExpectRows(HiddenPageOffs, c.rows);

@@ -21,6 +21,11 @@ bool LoadSampleObject(const std::string& name) {
 
 void EditorTest::SetUp() {
   InstallBackend(&backend);
+  Restart();
+}
+
+void EditorTest::Restart() {
+  backend = HeadlessBackend{};
   ResetMachine();
   StartUp();
   NewObject();  // as after the intro

@@ -18,6 +18,9 @@ class EditorTest : public ::testing::Test {
   // the state of the first editor frame.
   void SetUp() override;
   void TearDown() override;
+  // Back to the state SetUp leaves, with the script emptied: for each case of a table that
+  // needs a fresh start.
+  void Restart();
 
   // Every scripted key has been read by the program.
   bool AllKeysRead() const;
