@@ -96,6 +96,7 @@ TEST_F(KobWindow, KeypadGivesTwoByteCodesWithNumLockOff) {
     s.Keys("S");
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     dialog = s.LastImage();
+    EXPECT_EQ(s.Close(), 0) << "closing from the scaling dialog";
   }
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
@@ -117,6 +118,7 @@ TEST_F(KobWindow, KeypadGivesTwoByteCodesWithNumLockOff) {
   // The text cursor blinks, so look until both pictures are in the same phase.
   EXPECT_TRUE(s.WaitFor([&] { return s.LastImage() == dialog; }, 2000))
       << "keypad . with NumLock off did not open the scaling dialog";
+  EXPECT_EQ(s.Close(), 0) << "closing from the scaling dialog";
 }
 
 TEST_F(KobWindow, TextScreenCursorBlinksWhileTheProgramWaitsForAKey) {
