@@ -34,7 +34,7 @@ bool WaitForFile(const std::string& path, const std::vector<uint8_t>& bytes, int
 
 void Dialog(WindowSession& s, const std::string& keys) {
   s.Keys(keys);
-  s.Key("Return");
+  s.Key("Return", 1);
   s.Keys(" ");
 }
 
@@ -54,15 +54,15 @@ TEST(HostileFilesWindow, FifoIsRefusedAtStartAndInBothDialogs) {
   ASSERT_EQ(mkfifo((dir.path() + "/kob.k10").c_str(), 0644), 0);
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   Dialog(s, "flkob.k10");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   Dialog(s, "fskob.k10");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   Dialog(s, "fsafter.k10");
   EXPECT_TRUE(WaitForFile(dir.path() + "/after.k10", kNewObject)) << s.Output();
   EXPECT_TRUE(fs::is_fifo(dir.path() + "/kob.k10"));
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("fq");
   EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
 }
@@ -84,11 +84,11 @@ TEST(HostileFilesWindow, SavePastTheFileSizeLimitKeepsTheOldFileAndTheObject) {
 
   WindowSession s(dir.path(), wrapper);
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   Dialog(s, "flbig.k10");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   Dialog(s, "fsold.k10");
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_EQ(FileBytes(dir.path() + "/old.k10"), kNewObject);
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"big.k10", "limited.sh", "old.k10", "pid"}));
 
@@ -97,7 +97,7 @@ TEST(HostileFilesWindow, SavePastTheFileSizeLimitKeepsTheOldFileAndTheObject) {
   ASSERT_EQ(s.Run({"prlimit", "--pid", pid, "--fsize=unlimited"}), 0);
   Dialog(s, "fsold.k10");
   EXPECT_TRUE(WaitForFile(dir.path() + "/old.k10", object)) << s.Output();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   s.Keys("fq");
   EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
 }
