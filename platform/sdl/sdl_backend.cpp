@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -149,9 +150,11 @@ void SdlBackend::Close() {
 }
 
 [[noreturn]] void SdlBackend::QuitProgram() {
-  // Closing the window ends the program as quitting does: cleanly, with status 0.
-  Close();
-  std::exit(0);
+  // Closing the window ends the program as quitting does, with status 0. SDL is not shut
+  // down here: its wake-up message to the window may still be on its way, and the X error
+  // that meets the destroyed window would end the program with status 1 (or worse).
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 // --- Events
