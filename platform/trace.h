@@ -1,4 +1,4 @@
-// A trace for the window tests: when KOB_TRACE names a file (or a FIFO), one line is
+// A trace for the window tests: when KOB_TRACE names a file or a FIFO, one line is
 // appended to it for every key byte the program takes and for every picture presented, so
 // that a test can wait for the program instead of guessing. Without KOB_TRACE nothing is
 // written and a user never sees it.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -216,14 +216,7 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
     return false;
   }
   output_path_ = path;
-  char trace[] = "/tmp/kob-window-trace-XXXXXX";
-  const int trace_fd = mkostemp(trace, O_CLOEXEC);
-  if (trace_fd < 0) {
-    error_ = "cannot create the trace file";
-    return false;
-  }
-  close(trace_fd);
-  trace_path_ = trace;
+  if (!StartTrace()) return false;
   const std::string display = DisplayName();
   program_ = fork();
   if (program_ == 0) {
@@ -257,9 +250,55 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
 void WindowSession::StopProgram() {
   if (program_ > 0 && exit_status_ == -2) EndChild(program_);
   program_ = -1;
+  StopTrace();
   if (!output_path_.empty()) std::remove(output_path_.c_str());
-  if (!trace_path_.empty()) std::remove(trace_path_.c_str());
   output_path_.clear();
+}
+
+// The trace is a FIFO, drained all the time by a thread of ours: no file grows (a program
+// run under a file-size limit could not write one), and the program never waits on a full
+// pipe. The read end is open before the program starts, so its open does not wait either.
+bool WindowSession::StartTrace() {
+  char dir[] = "/tmp/kob-window-trace-XXXXXX";
+  if (!mkdtemp(dir)) {
+    error_ = "cannot create the trace folder";
+    return false;
+  }
+  trace_path_ = std::string(dir) + "/trace";
+  if (mkfifo(trace_path_.c_str(), 0600) != 0 ||
+      (trace_fd_ = open(trace_path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+    error_ = "cannot create the trace FIFO";
+    return false;
+  }
+  trace_stop_ = false;
+  trace_reader_ = std::thread([this] {
+    char buf[4096];
+    while (!trace_stop_) {
+      pollfd p{trace_fd_, POLLIN, 0};
+      poll(&p, 1, 20);
+      const ssize_t n = read(trace_fd_, buf, sizeof buf);
+      if (n > 0) {
+        std::lock_guard<std::mutex> lock(trace_mutex_);
+        trace_incoming_.append(buf, static_cast<size_t>(n));
+      } else {
+        SleepMs(5);  // no writer yet, or none any more
+      }
+    }
+  });
+  return true;
+}
+
+void WindowSession::StopTrace() {
+  if (trace_reader_.joinable()) {
+    trace_stop_ = true;
+    trace_reader_.join();
+  }
+  if (trace_fd_ >= 0) close(trace_fd_);
+  trace_fd_ = -1;
+  if (!trace_path_.empty()) {
+    std::remove(trace_path_.c_str());
+    rmdir(trace_path_.substr(0, trace_path_.rfind('/')).c_str());
+  }
   trace_path_.clear();
 }
 
@@ -403,12 +442,11 @@ bool WindowSession::WaitFor(const std::function<bool()>& condition, int timeout_
 // --- The trace
 
 void WindowSession::ReadTrace() {
-  if (trace_path_.empty()) return;
-  std::ifstream in(trace_path_, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(trace_read_));
-  std::string fresh((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  trace_read_ += fresh.size();
-  trace_partial_ += fresh;
+  {
+    std::lock_guard<std::mutex> lock(trace_mutex_);
+    trace_partial_ += trace_incoming_;
+    trace_incoming_.clear();
+  }
   size_t start = 0;
   for (size_t end; (end = trace_partial_.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = trace_partial_.substr(start, end - start);

@@ -15,9 +15,12 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct Rgb {
@@ -108,6 +111,8 @@ class WindowSession {
   bool StartServer();
   bool StartServerOn(int display);                // -1: the server picks one
   bool StartProgram(const std::string& dir, const std::string& binary);
+  bool StartTrace();
+  void StopTrace();
   void ReadTrace();
   bool ProgramEnded() const;
   void StopProgram();
@@ -120,8 +125,12 @@ class WindowSession {
   Image image_;
   // What the trace has said so far: the key bytes taken, the number of presents, and how
   // many presents had come when the last key byte was taken.
-  size_t trace_read_ = 0;
-  std::string trace_partial_;
+  int trace_fd_ = -1;
+  std::thread trace_reader_;
+  std::atomic<bool> trace_stop_{false};
+  std::mutex trace_mutex_;
+  std::string trace_incoming_;  // read by the thread, not yet parsed
+  std::string trace_partial_;   // the start of a line not yet ended
   std::vector<int> keys_taken_;
   size_t presents_ = 0, presents_at_last_key_ = 0;
   size_t bytes_sent_ = 0;
