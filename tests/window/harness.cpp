@@ -473,11 +473,6 @@ const std::vector<int>& WindowSession::KeysTaken() {
   return keys_taken_;
 }
 
-size_t WindowSession::Presents() {
-  ReadTrace();
-  return presents_;
-}
-
 bool WindowSession::WaitForTrace(const std::function<bool()>& condition, int timeout_ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
@@ -499,7 +494,8 @@ std::string WindowSession::TraceSummary() {
   std::ostringstream s;
   s << bytes_sent_ << " key bytes sent, " << keys_taken_.size() << " taken (";
   const size_t shown = std::min<size_t>(keys_taken_.size(), 16);
-  for (size_t i = keys_taken_.size() - shown; i < keys_taken_.size(); i++) s << (i ? " " : "") << keys_taken_[i];
+  const size_t from = keys_taken_.size() - shown;
+  for (size_t i = from; i < keys_taken_.size(); i++) s << (i > from ? " " : "") << keys_taken_[i];
   s << "), " << presents_ << " presents, " << presents_ - presents_at_last_key_ << " since the last key";
   return s.str();
 }

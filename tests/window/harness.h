@@ -87,9 +87,8 @@ class WindowSession {
   // since the last one (the frame that handled it, and one more so that the window shows
   // it), then takes a screenshot. False on timeout.
   bool Settle(int timeout_ms = 5000);
-  // The key bytes the program has taken, and the pictures it has presented, so far.
+  // The key bytes the program has taken so far.
   const std::vector<int>& KeysTaken();
-  size_t Presents();
   // Reads the trace until condition holds, or timeout_ms passes, or the program ends.
   bool WaitForTrace(const std::function<bool()>& condition, int timeout_ms = 5000);
   // Bytes sent and taken, for failure messages.
@@ -105,6 +104,7 @@ class WindowSession {
   std::string Output() const;
 
   // Runs a command with this session's DISPLAY; returns its exit status, output in *out.
+  // Keys it sends are not counted for Settle.
   int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
 
  private:
