@@ -333,7 +333,10 @@ int WindowSession::Run(const std::vector<std::string>& args, std::string* out) {
 // --- Input
 
 void WindowSession::Keys(const std::string& text) {
-  bytes_sent_ += text.size();
+  // One key byte per character: UTF-8 continuation bytes start no character of their own.
+  bytes_sent_ += static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  }));
   Run({"xdotool", "type", "--delay", "40", text});
 }
 

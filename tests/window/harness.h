@@ -59,7 +59,7 @@ class WindowSession {
   // Input. Each call returns once xdotool has sent everything; the program reacts in its
   // own time, so wait with Settle or WaitFor. The key calls count the bytes the program is
   // to take for them, which Settle waits for.
-  void Keys(const std::string& text);            // typed characters ("y", "S", "abc"): a byte each
+  void Keys(const std::string& text);            // typed characters ("y", "S", "café"): a byte each
   void Key(const std::string& keysyms, int bytes);  // xdotool key names: "Return", "alt+Return", "F5"
   void KeypadKey(int keycode, int bytes);         // one press of a raw keycode (kKeypad8 ...)
   bool NumLockOn();

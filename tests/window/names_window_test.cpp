@@ -69,37 +69,37 @@ TEST(NamesWindow, ListedNamesLookAsTheyAreTypedAndLoad) {
 
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     s.Keys("fl");
     s.Keys(c.typed);
     ASSERT_TRUE(s.WaitFor([&] { return CellsHoldText(s, kPromptRow, kPromptColumns + c.length - 1, 1); }))
         << "the typed name did not appear on the prompt's row";
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     EXPECT_TRUE(SameCells(s, kNamesRow, c.column, kPromptRow, kPromptColumns, c.length));
     // Nothing after the name on either row (past the blinking cursor on the prompt's): one
     // character a cell, no control byte shown.
     EXPECT_FALSE(CellsHoldText(s, kNamesRow, c.column + c.length, 1));
     EXPECT_FALSE(CellsHoldText(s, kPromptRow, kPromptColumns + c.length + 1, 1));
-    s.Key("Return");
+    s.Key("Return", 1);
     s.Keys(" ");
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
 
     // What was loaded, saved again, is that file's object.
     s.Keys("fsout.k10");
-    s.Key("Return");
+    s.Key("Return", 1);
     s.Keys(" ");
     EXPECT_EQ(SavedBytes(dir.path() + "/out.k10", ObjectBytes(c.dots).size()), ObjectBytes(c.dots))
         << s.Output();
-    ASSERT_TRUE(s.WaitForStill());
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   }
 
   s.Keys("fsStraße.k10");
-  s.Key("Return");
+  s.Key("Return", 1);
   s.Keys(" ");
   EXPECT_EQ(SavedBytes(dir.path() + "/Straße.k10", ObjectBytes(3).size()), ObjectBytes(3)) << s.Output();
-  ASSERT_TRUE(s.WaitForStill());
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_EQ(s.Close(), 0) << s.Output();
 }
 
