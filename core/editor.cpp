@@ -24,6 +24,7 @@
 #include "ui/filemenu.h"
 #include "ui/help.h"
 #include "ui/menus.h"
+#include "ui/startfile.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ int KobMain() {
   Intro();
   NewObject();
   ViewMode = 2;
+  LoadFileToOpenAtStart();
   do {
     RunEditor();
   } while (time_to_quit == 0);

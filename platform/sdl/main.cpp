@@ -4,10 +4,15 @@
 #include "core/editor.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/sdl/command_line.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/signals.h"
+#include "ui/startfile.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  const KobCommandLine command_line = ParseKobCommandLine(argc, argv);
+  if (command_line.exit_status >= 0) return command_line.exit_status;
+  if (!command_line.file.empty()) FileToOpenAtStart = command_line.file.c_str();
   InstallSignalHandlers();
   ResetMachine();
   static SdlBackend backend;

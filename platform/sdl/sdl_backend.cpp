@@ -1,14 +1,26 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screen_image.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/surface_presenter.h"
 
 namespace {
+
+// The one line on standard output that names the picture, or a sentence on standard error.
+void ReportScreenshot() {
+  std::string error;
+  const std::string name = SaveScreenshot(&error);
+  if (name.empty()) std::fprintf(stderr, "kob: the screenshot could not be saved: %s.\n", error.c_str());
+  else std::printf("Screenshot saved as %s\n", name.c_str());
+  std::fflush(stdout);
+}
 
 constexpr uint32_t kBlinkMs = 267;      // the cursor changes every 16 refreshes
 constexpr uint32_t kRefreshMs = 1000 / kRetraceHz + 1;
@@ -187,6 +199,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const KeyBytes k = keys_.Translate(event);
       if (k.toggle_fullscreen && event.key.repeat == 0) ToggleFullscreen();
+      if (k.save_screenshot && event.key.repeat == 0) ReportScreenshot();
       // A two-byte key goes in whole or not at all, so a full buffer never splits it.
       if (machine.key_count + k.count <= kKeyQueueSize)
         for (int i = 0; i < k.count; i++) PushKeyByte(k.bytes[i]);
