@@ -75,6 +75,10 @@ aiMesh* RampMesh(int ramp, unsigned material_index, bool triangles_only) {
   mesh->mMaterialIndex = material_index;
   mesh->mNumVertices = static_cast<unsigned>(vertex_of_dot.size());
   mesh->mVertices = new aiVector3D[mesh->mNumVertices];
+  // The ramp's colour on every vertex too: PLY, for one, keeps no materials.
+  const Rgb8 c = RampColour(ramp);
+  mesh->mColors[0] = new aiColor4D[mesh->mNumVertices];
+  std::fill(mesh->mColors[0], mesh->mColors[0] + mesh->mNumVertices, aiColor4D(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f));
   unsigned next = 0;
   for (auto& [dot, index] : vertex_of_dot) {
     index = next++;

@@ -24,10 +24,14 @@ namespace {
 
 constexpr float kLargestCoordinate = 500.0f;
 
+constexpr int kPlainRamp = 2;              // grey, for faces that come with no colour
+
 int MaterialRamp(const aiMaterial* material) {
-  aiColor4D colour(0.6f, 0.6f, 0.6f, 1.0f);
-  if (material && material->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
-    material->Get(AI_MATKEY_COLOR_DIFFUSE, colour);
+  aiColor4D colour;
+  if (!material) return kPlainRamp;
+  if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) != AI_SUCCESS &&
+      material->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
+    return kPlainRamp;
   return NearestRamp(colour.r * 255.0, colour.g * 255.0, colour.b * 255.0);
 }
 
@@ -35,9 +39,11 @@ int MaterialRamp(const aiMaterial* material) {
 // object's axes; each triangle takes its vertex colours' mean, else its material's colour.
 TriangleMesh ReadMesh(const std::string& in) {
   Assimp::Importer importer;
+  // Identical positions are merged below, across meshes too. (Assimp's own merging joins
+  // vertices of different colours in a PLY file.)
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   const aiScene* scene = importer.ReadFile(
-      in, aiProcess_JoinIdenticalVertices | aiProcess_PreTransformVertices |
+      in, aiProcess_PreTransformVertices |
               aiProcess_SortByPType);
   if (!scene) {
     std::string why = importer.GetErrorString();
@@ -142,18 +148,20 @@ void RunImport(const std::string& in, const std::string& out, const ImportOption
   TriangleMesh mesh = ReadMesh(in);
   std::set<unsigned> used;
   for (const Triangle& t : mesh.triangles) used.insert(t.v, t.v + 3);
-  std::printf("Read %s: %zu dots, %zu triangles.\n", in.c_str(), used.size(), mesh.triangles.size());
+  std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), used.size(), mesh.triangles.size());
 
   bool centred = false;
   const double factor = ScaleToSize(mesh, options.size, &centred, in);
   std::printf("Scaled by %g so the largest extent is %d%s.\n", factor, options.size,
               centred ? ", centred on the origin" : "");
 
-  Shape shape = BuildShape(mesh, kMaxVertices);
+  // The file's own polygons are kept as they are unless joining triangles is needed to fit.
+  Shape shape = BuildShape(mesh, kMaxVertices, false);
+  if (!Fits(shape, options)) shape = BuildShape(mesh, kMaxVertices, true);
   if (!Fits(shape, options)) {
     const Simplified simplified = SimplifyToFit(mesh, options.max_dots, options.max_polygons,
                                                 [&](const TriangleMesh& m) {
-                                                  shape = BuildShape(m, kMaxVertices);
+                                                  shape = BuildShape(m, kMaxVertices, true);
                                                   return Fits(shape, options);
                                                 });
     if (!simplified.fits)
@@ -162,7 +170,7 @@ void RunImport(const std::string& in, const std::string& out, const ImportOption
     std::printf("Simplified to %d triangles (error %.2f units).\n", simplified.triangles, simplified.error);
   }
   if (shape.turned_inside_out) std::printf("Turned every face over: the mesh was wound inward.\n");
-  std::printf("Joined coplanar neighbours: %d triangles into %zu polygons.\n", shape.triangles, shape.faces.size());
+  std::printf("Joined %d triangles into %zu convex polygons.\n", shape.triangles, shape.faces.size());
 
   PutInObjectArrays(shape);
   SaveObject(out);

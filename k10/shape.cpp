@@ -123,7 +123,7 @@ int64_t SignedVolume6(const std::vector<std::array<int, 3>>& dots, const std::ve
   return volume;
 }
 
-Shape BuildShape(const TriangleMesh& mesh, int max_vertices) {
+Shape BuildShape(const TriangleMesh& mesh, int max_vertices, bool join_neighbours) {
   Shape shape;
   // Points that round to the same whole numbers become one dot; unused points get none.
   std::map<std::array<int, 3>, int> dot_of_point;
@@ -178,7 +178,7 @@ Shape BuildShape(const TriangleMesh& mesh, int max_vertices) {
     if (!joiner.used[t]) fans.push_back({int(t), joiner.Fan(static_cast<int>(t))});
   std::fill(joiner.used.begin(), joiner.used.end(), false);
   for (const auto& [seed, f] : fans) {
-    if (f.v.size() == 3) continue;
+    if (f.v.size() == 3 && join_neighbours) continue;
     faces.push_back({seed, f});
     for (size_t k = 0; k < f.v.size() - 2; k++) joiner.used[seed + k] = true;
   }

@@ -28,9 +28,10 @@ struct Shape {
 };
 
 // Rounds the points to whole numbers, merges the points that meet, leaves out the triangles
-// that collapse, turns every face over when the mesh as a whole was wound inward, and joins
-// coplanar neighbouring triangles of one ramp into convex polygons of up to max_vertices.
-// Each polygon starts at a corner, so its first three vertices give its normal.
-Shape BuildShape(const TriangleMesh& mesh, int max_vertices);
+// that collapse, turns every face over when the mesh as a whole was wound inward, and puts
+// polygons fanned out into triangles back together. With join_neighbours the triangles left
+// over also grow into their coplanar neighbours of the same ramp. Polygons are convex, of up
+// to max_vertices, and start at a corner, so their first three vertices give the normal.
+Shape BuildShape(const TriangleMesh& mesh, int max_vertices, bool join_neighbours);
 // Twice six times the signed volume: positive when the faces are wound outward.
 int64_t SignedVolume6(const std::vector<std::array<int, 3>>& dots, const std::vector<Face>& faces);
