@@ -28,7 +28,8 @@ constexpr int kPlainRamp = 2;              // grey, for faces that come with no 
 
 int MaterialRamp(const aiMaterial* material) {
   aiColor4D colour;
-  if (!material) return kPlainRamp;
+  // Assimp gives faces that come without a material one of its own, 60 % grey.
+  if (!material || material->GetName() == aiString(AI_DEFAULT_MATERIAL_NAME)) return kPlainRamp;
   if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) != AI_SUCCESS &&
       material->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
     return kPlainRamp;
@@ -166,7 +167,7 @@ void RunImport(const std::string& in, const std::string& out, const ImportOption
                                                 });
     if (!simplified.fits)
       throw K10Error(in + ": cannot be simplified to within " + std::to_string(options.max_dots) + " dots and " +
-                     std::to_string(options.max_polygons) + " polygons.");
+                     std::to_string(options.max_polygons) + " polygons without losing most of its surface.");
     std::printf("Simplified to %d triangles (error %.2f units).\n", simplified.triangles, simplified.error);
   }
   if (shape.turned_inside_out) std::printf("Turned every face over: the mesh was wound inward.\n");

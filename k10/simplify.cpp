@@ -3,12 +3,30 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
 
 constexpr double kShrink = 0.85;        // each round asks for this share of the last target
 constexpr float kAnyError = 1.0f;       // relative to the mesh: let the target decide
+// A mesh that fits only once the simplifier has dropped most of its surface (whole pieces
+// of it, for one) is not the mesh the user asked for.
+constexpr double kLeastSurfaceKept = 0.5;
+
+double SurfaceArea(const TriangleMesh& mesh) {
+  double area = 0;
+  for (const Triangle& t : mesh.triangles) {
+    const auto& a = mesh.points[t.v[0]];
+    const auto& b = mesh.points[t.v[1]];
+    const auto& c = mesh.points[t.v[2]];
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    area += std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+  }
+  return area;
+}
 
 }  // namespace
 
@@ -24,6 +42,7 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
   const double total = static_cast<double>(mesh.triangles.size());
   // A closed mesh of T triangles has about T / 2 dots: aim under both limits.
   double target = std::min<double>(max_polygons, 2.0 * max_dots);
+  const double surface = SurfaceArea(mesh);
   int last_count = -1;
   Simplified result;
   for (; target >= 1; target *= kShrink) {
@@ -39,7 +58,11 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
       for (size_t i = 0; i + 2 < count; i += 3) simpler.triangles.push_back({{out[i], out[i + 1], out[i + 2]}, ramp});
     }
     const int count = static_cast<int>(simpler.triangles.size());
-    if (fits(simpler)) return {true, count, worst};
+    if (fits(simpler)) {
+      // Asking for fewer triangles only loses more: this is the best there is.
+      if (SurfaceArea(simpler) < kLeastSurfaceKept * surface) return result;
+      return {true, count, worst};
+    }
     // The simplifier has stopped giving fewer triangles: the mesh cannot come down further.
     if (count == last_count && target < count * kShrink * kShrink) break;
     last_count = count;

@@ -12,5 +12,6 @@ struct Simplified {
 
 // Simplifies each ramp's triangles apart (their shared borders held, so no gaps open), asking
 // for fewer triangles each round until fits accepts the result or nothing fewer comes out.
+// A result that keeps less than half of the surface does not count as fitting.
 Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygons,
                          const std::function<bool(const TriangleMesh&)>& fits);
