@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "geometry/fixedl.h"
 #include "k10/object_file.h"
+#include "ui/k10file.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ struct Summary {
   std::string path;
   LoadFailure failure = LoadFailure::None;
   std::string refusal;
+  bool loaded = false;                           // outside the data model, yet loaded as the editor would
   int dots = 0, polygons = 0, short_polygons = 0;
   int min[3] = {0, 0, 0}, max[3] = {0, 0, 0};   // X, Y, Z as the info panel shows them
   std::map<int, int> colours;                    // ramp -> polygons
@@ -23,8 +25,15 @@ struct Summary {
 Summary Summarise(const std::string& path) {
   Summary s;
   s.path = path;
-  s.failure = TryLoadObject(path, &s.refusal);
+  int left_out = 0;
+  s.failure = TryLoadObject(path, &s.refusal, &left_out);
   if (s.failure != LoadFailure::None) return s;
+  // The editor loads such a file without those polygons; the file itself breaks the rule.
+  if (left_out > 0) {
+    s.failure = LoadFailure::OutsideDataModel;
+    s.refusal = path + ": " + LeftOutSentence(left_out);
+    s.loaded = true;
+  }
   s.dots = NumOfDots;
   s.polygons = NumOfPolygons;
   for (int i = 0; i < NumOfDots; i++) {
@@ -69,8 +78,9 @@ const char* StatusName(LoadFailure f) {
 
 void PrintJson(const Summary& s, bool last) {
   std::printf("  {\"file\": %s, \"status\": %s", JsonString(s.path).c_str(), JsonString(StatusName(s.failure)).c_str());
-  if (s.failure != LoadFailure::None) {
-    std::printf(", \"reason\": %s}%s\n", JsonString(s.refusal).c_str(), last ? "" : ",");
+  if (s.failure != LoadFailure::None) std::printf(", \"reason\": %s", JsonString(s.refusal).c_str());
+  if (s.failure != LoadFailure::None && !s.loaded) {
+    std::printf("}%s\n", last ? "" : ",");
     return;
   }
   std::printf(", \"dots\": %d, \"polygons\": %d, \"polygons_under_3_vertices\": %d", s.dots, s.polygons,
@@ -90,9 +100,10 @@ void PrintText(const Summary& s) {
   if (s.failure != LoadFailure::None) {
     std::printf("%s: %s\n", s.failure == LoadFailure::Unreadable ? "unreadable" : "outside the data model",
                 s.refusal.c_str());
-    return;
+    if (!s.loaded) return;
   }
-  std::printf("%s: %d dots, %d polygons\n", s.path.c_str(), s.dots, s.polygons);
+  std::printf("%s: %d dot%s, %d polygon%s\n", s.path.c_str(), s.dots, s.dots == 1 ? "" : "s", s.polygons,
+              s.polygons == 1 ? "" : "s");
   std::printf("  X %d to %d, Y %d to %d, Z %d to %d\n", s.min[0], s.max[0], s.min[1], s.max[1], s.min[2], s.max[2]);
   std::printf("  colours:");
   if (s.colours.empty()) std::printf(" none");

@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 #include "k10/error.h"
+#include "platform/openfile.h"
 #include "ui/k10file.h"
 
 namespace {
@@ -14,13 +15,14 @@ constexpr const char* kReadError = "The file could not be read.";
 
 }  // namespace
 
-LoadFailure TryLoadObject(const std::string& path, std::string* sentence) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+LoadFailure TryLoadObject(const std::string& path, std::string* sentence, int* left_out) {
+  errno = 0;
+  FILE* file = OpenRegularFile(path);
   if (!file) {
-    *sentence = path + ": cannot open it: " + std::strerror(errno) + ".";
+    *sentence = path + ": cannot open it: " + (errno ? std::strerror(errno) : "it is not a regular file") + ".";
     return LoadFailure::Unreadable;
   }
-  const char* refusal = ReadK10(file);
+  const char* refusal = ReadK10(file, left_out);
   std::fclose(file);
   if (refusal) {
     *sentence = path + ": " + refusal;
@@ -35,7 +37,9 @@ LoadFailure TryLoadObject(const std::string& path, std::string* sentence) {
 
 void LoadObject(const std::string& path) {
   std::string sentence;
-  if (TryLoadObject(path, &sentence) != LoadFailure::None) throw K10Error(sentence);
+  int left_out = 0;
+  if (TryLoadObject(path, &sentence, &left_out) != LoadFailure::None) throw K10Error(sentence);
+  if (left_out > 0) std::fprintf(stderr, "k10: %s: %s\n", path.c_str(), LeftOutSentence(left_out).c_str());
 }
 
 void SaveObject(const std::string& path) {

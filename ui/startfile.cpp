@@ -3,20 +3,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/state.h"
+#include "platform/openfile.h"
 #include "ui/k10file.h"
+#include "ui/recovery.h"
 
 const char* FileToOpenAtStart = nullptr;
 
 void LoadFileToOpenAtStart() {
   if (!FileToOpenAtStart) return;
-  FILE* file = std::fopen(FileToOpenAtStart, "rb");
+  errno = 0;
+  FILE* file = OpenRegularFile(FileToOpenAtStart);
   if (!file) {
-    std::fprintf(stderr, "kob: %s: cannot open it: %s.\n", FileToOpenAtStart, std::strerror(errno));
+    const char* why = errno ? std::strerror(errno) : "it is not a regular file";
+    std::fprintf(stderr, "kob: %s: cannot open it: %s.\n", FileToOpenAtStart, why);
     return;
   }
-  const char* refusal = ReadK10(file);
+  int left_out = 0;
+  const char* refusal = ReadK10(file, &left_out);
   std::fclose(file);
   if (refusal) {
     std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, refusal);
@@ -26,4 +32,6 @@ void LoadFileToOpenAtStart() {
   CurrentPolygon = 0;
   DotObject[0].color = 4;
   CalculationNeeded = 1;
+  NoteObjectStored();
+  if (left_out > 0) std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(left_out).c_str());
 }

@@ -38,10 +38,10 @@ TEST(K10Info, ExitStatusSaysValidOutsideTheModelOrUnreadable) {
   } cases[] = {
       {"valid sample", {SampleObject("kob.k10")}, 0, "104 dots, 97 polygons"},
       {"no dots", {d + "no_dots.k10"}, 1, "the dot count is not between 1 and 300"},
-      {"index past the dots", {d + "bad_index.k10"}, 1, "uses a dot the file lacks"},
+      {"index past the dots", {d + "bad_index.k10"}, 1, "1 polygon was left out: it uses a dot"},
       {"ends too early", {d + "short.k10"}, 1, "ends too early"},
       {"missing", {d + "none.k10"}, 2, "cannot open it"},
-      {"a folder", {dir.path()}, 2, "could not be read"},
+      {"a folder", {dir.path()}, 2, "not a regular file"},
       {"worst of several", {SampleObject("cube.k10"), d + "none.k10", d + "no_dots.k10"}, 2, "8 dots"},
   };
   for (const Case& c : cases) {
