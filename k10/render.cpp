@@ -37,6 +37,8 @@ void RunTurntable(const std::string& path, const std::string& out, int frames, c
                   ViewOptions options) {
   if (frames < 1 || frames > kMaxFrames) throw K10Error("--frames must be from 1 to 3600.");
   if (axis != "x" && axis != "y" && axis != "z") throw K10Error("--axis must be x, y or z.");
+  // A square around the object would follow it about from frame to frame.
+  if (options.size > 0) throw K10Error("--size is for still pictures; a turntable takes --scale.");
   ParseAngles(options);
   PrepareView(path, options);
   XRotation = axis == "x";

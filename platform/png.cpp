@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 
@@ -52,6 +53,15 @@ bool WritePng(FILE* file, const PalettedImage& image, std::string* error) {
     if (error) *error = "the picture is empty or malformed";
     return false;
   }
+  // Everything with a destructor is made before setjmp, which longjmp returns to.
+  std::vector<png_color> palette(colours);
+  for (int i = 0; i < colours; i++)
+    palette[i] = {image.rgb[3 * i], image.rgb[3 * i + 1], image.rgb[3 * i + 2]};
+  std::vector<png_byte> alpha;
+  if (image.transparent >= 0 && image.transparent < colours) {
+    alpha.assign(image.transparent + 1, 255);
+    alpha[image.transparent] = 0;
+  }
   std::string png_error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &png_error, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -69,16 +79,8 @@ bool WritePng(FILE* file, const PalettedImage& image, std::string* error) {
   const int depth = colours <= 16 ? 4 : 8;
   png_set_IHDR(png, info, image.width, image.height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> palette(colours);
-  for (int i = 0; i < colours; i++)
-    palette[i] = {image.rgb[3 * i], image.rgb[3 * i + 1], image.rgb[3 * i + 2]};
   png_set_PLTE(png, info, palette.data(), colours);
-  std::vector<png_byte> alpha;
-  if (image.transparent >= 0 && image.transparent < colours) {
-    alpha.assign(image.transparent + 1, 255);
-    alpha[image.transparent] = 0;
-    png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-  }
+  if (!alpha.empty()) png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
   png_write_info(png, info);
   if (depth < 8) png_set_packing(png);
   for (int y = 0; y < image.height; y++)

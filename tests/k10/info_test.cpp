@@ -76,6 +76,7 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
       {"k10 render bad view", K10_BINARY, {"render", SampleObject("cube.k10"), "-o", "x.png", "--view", "solid"}, 1, nullptr},
       {"k10 render bad angles", K10_BINARY, {"render", SampleObject("cube.k10"), "-o", "x.png", "--angles", "1,2"}, 1, nullptr},
       {"k10 turntable bad axis", K10_BINARY, {"turntable", SampleObject("cube.k10"), "-o", "x.gif", "--axis", "w"}, 1, nullptr},
+      {"k10 turntable with --size", K10_BINARY, {"turntable", SampleObject("cube.k10"), "-o", "x.gif", "--size", "64"}, 1, nullptr},
       {"kob unknown option", KOB_BINARY, {"--frobnicate"}, 2, nullptr},
       {"kob two files", KOB_BINARY, {"a.k10", "b.k10"}, 2, nullptr},
   };
@@ -92,6 +93,7 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
     }
   }
   EXPECT_FALSE(FileExists(dir.path() + "/x.png"));
+  EXPECT_FALSE(FileExists(dir.path() + "/x.gif"));
 }
 
 }  // namespace

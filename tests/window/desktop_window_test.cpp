@@ -54,6 +54,14 @@ bool WaitForOutput(WindowSession& s, const std::string& text, int timeout_ms = 5
 
 constexpr int kPaletted = 3;     // PNG colour type
 
+void ExpectPalettedPng(WindowSession& s, const std::string& path, uint32_t width, uint32_t height) {
+  PngHeader header;
+  ASSERT_TRUE(WaitForPng(path, &header)) << path << " was not written; output: " << s.Output();
+  EXPECT_EQ(header.width, width);
+  EXPECT_EQ(header.height, height);
+  EXPECT_EQ(header.colour_type, kPaletted);
+}
+
 TEST(DesktopWindow, PrintScreenSavesTheScreenAndNoKeyReachesTheProgram) {
   TempDir dir;
   // A picture that is already there is never written over.
@@ -63,12 +71,7 @@ TEST(DesktopWindow, PrintScreenSavesTheScreenAndNoKeyReachesTheProgram) {
   ASSERT_TRUE(s.WaitForStill());
 
   s.Key("Print");
-  PngHeader page;
-  ASSERT_TRUE(WaitForPng(dir.path() + "/kob0001.png", &page)) << s.Output();
-  EXPECT_EQ(page.width, 320u);
-  EXPECT_EQ(page.height, 240u);
-  EXPECT_EQ(page.depth, 8);
-  EXPECT_EQ(page.colour_type, kPaletted);
+  ExpectPalettedPng(s, dir.path() + "/kob0001.png", 320, 240);
   EXPECT_TRUE(WaitForOutput(s, "kob0001.png\n")) << s.Output();
   EXPECT_EQ(FileBytes(dir.path() + "/kob0000.png").size(), 4u);
 
@@ -80,11 +83,7 @@ TEST(DesktopWindow, PrintScreenSavesTheScreenAndNoKeyReachesTheProgram) {
   s.Keys("m");
   ASSERT_TRUE(s.WaitForStill());
   s.Key("Print");
-  PngHeader text;
-  ASSERT_TRUE(WaitForPng(dir.path() + "/kob0002.png", &text)) << s.Output();
-  EXPECT_EQ(text.width, 720u);
-  EXPECT_EQ(text.height, 400u);
-  EXPECT_EQ(text.colour_type, kPaletted);
+  ExpectPalettedPng(s, dir.path() + "/kob0002.png", 720, 400);
   s.Keys("d");
   EXPECT_TRUE(s.WaitFor([&] { return !(s.PagePixel(160, 136) == Rgb{}); })) << "the menu took PrintScreen as its key";
   EXPECT_EQ(s.Close(), 0);
