@@ -44,7 +44,7 @@ TriangleMesh ReadMesh(const std::string& in) {
   // vertices of different colours in a PLY file.)
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   const aiScene* scene = importer.ReadFile(
-      in, aiProcess_PreTransformVertices |
+      in, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices |
               aiProcess_SortByPType);
   if (!scene) {
     std::string why = importer.GetErrorString();
@@ -70,6 +70,12 @@ TriangleMesh ReadMesh(const std::string& in) {
     for (unsigned f = 0; f < source->mNumFaces; f++) {
       const aiFace& face = source->mFaces[f];
       if (face.mNumIndices < 3) continue;
+      bool finite = true;
+      for (unsigned k = 0; k < face.mNumIndices; k++) {
+        const aiVector3D& p = source->mVertices[face.mIndices[k]];
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+      }
+      if (!finite) continue;                 // a face at infinity has no place in the object
       int ramp = material_ramp;
       if (source->HasVertexColors(0)) {
         double rgb[3] = {0, 0, 0};

@@ -186,7 +186,7 @@ TEST(K10Import, MaterialAndVertexColoursGoToTheNearestRamps) {
 TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
   ScratchDir dir("k10-refusals");
   const std::string d = dir.path() + "/";
-  WriteText(d + "junk.xyz", std::string("\x01\x02\x03 not a mesh at all \xff\xfe", 26));
+  WriteText(d + "junk.xyz", "\x01\x02\x03 not a mesh at all \xff\xfe");
   WriteText(d + "points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
   WriteText(d + "point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n");
   WriteText(d + "sphere.obj", SphereObj(40, 41));
