@@ -4,6 +4,7 @@
 #include <string>
 
 struct K10Error : std::runtime_error {
-  explicit K10Error(const std::string& sentence, int status = 1) : std::runtime_error(sentence), status(status) {}
+  explicit K10Error(const std::string& sentence, int status = 1)
+      : std::runtime_error(sentence), status(status) {}
   int status;
 };

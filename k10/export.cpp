@@ -1,10 +1,10 @@
 #include "k10/export.h"
 
-#include <assimp/Exporter.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <assimp/Exporter.hpp>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -23,12 +23,12 @@ namespace {
 struct Format {
   const char* extension;
   const char* assimp_id;
-  bool triangles_only;     // the format (or Assimp's writer for it) holds only triangles
+  bool triangles_only;  // the format (or Assimp's writer for it) holds only triangles
 };
 
 const Format kFormats[] = {
-    {".obj", "obj", false},      {".ply", "ply", false},     {".stl", "stlb", true},
-    {".gltf", "gltf2", true},    {".glb", "glb2", true},     {".dae", "collada", false},
+    {".obj", "obj", false},   {".ply", "ply", false}, {".stl", "stlb", true},
+    {".gltf", "gltf2", true}, {".glb", "glb2", true}, {".dae", "collada", false},
 };
 
 const Format& FormatFor(const std::string& out) {
@@ -78,12 +78,15 @@ aiMesh* RampMesh(int ramp, unsigned material_index, bool triangles_only) {
   // The ramp's colour on every vertex too: PLY, for one, keeps no materials.
   const Rgb8 c = RampColour(ramp);
   mesh->mColors[0] = new aiColor4D[mesh->mNumVertices];
-  std::fill(mesh->mColors[0], mesh->mColors[0] + mesh->mNumVertices, aiColor4D(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f));
+  std::fill(mesh->mColors[0], mesh->mColors[0] + mesh->mNumVertices,
+            aiColor4D(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f));
   unsigned next = 0;
   for (auto& [dot, index] : vertex_of_dot) {
     index = next++;
-    const UserPoint p = UserFromObject(IntPart(DotObject[dot].ox), IntPart(DotObject[dot].oy), IntPart(DotObject[dot].oz));
-    mesh->mVertices[index] = aiVector3D(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+    const UserPoint p =
+        UserFromObject(IntPart(DotObject[dot].ox), IntPart(DotObject[dot].oy), IntPart(DotObject[dot].oz));
+    mesh->mVertices[index] =
+        aiVector3D(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
   }
   mesh->mNumFaces = static_cast<unsigned>(faces.size());
   mesh->mFaces = new aiFace[mesh->mNumFaces];
@@ -111,7 +114,8 @@ void RunExport(const std::string& path, const std::string& out) {
       left_out++;
       continue;
     }
-    if (std::find(ramps.begin(), ramps.end(), Polygon[i].color) == ramps.end()) ramps.push_back(Polygon[i].color);
+    if (std::find(ramps.begin(), ramps.end(), Polygon[i].color) == ramps.end())
+      ramps.push_back(Polygon[i].color);
   }
   std::sort(ramps.begin(), ramps.end());
   if (ramps.empty()) throw K10Error(path + ": the object has no polygon of 3 or more vertices to export.");
@@ -136,5 +140,6 @@ void RunExport(const std::string& path, const std::string& out) {
     throw K10Error(out + ": Assimp could not write it: " + why + ".");
   }
   if (left_out > 0)
-    std::fprintf(stderr, "k10: left out %d polygon%s with fewer than 3 vertices.\n", left_out, left_out == 1 ? "" : "s");
+    std::fprintf(stderr, "k10: left out %d polygon%s with fewer than 3 vertices.\n", left_out,
+                 left_out == 1 ? "" : "s");
 }

@@ -11,11 +11,11 @@ namespace {
 
 struct Camera {
   const char* name;
-  int x, y, z;          // the camera menu's angles, in half degrees
+  int x, y, z;  // the camera menu's angles, in half degrees
 };
 
 const Camera kCameras[] = {
-    {"front", 0, 0, 0}, {"back", 0, 360, 0}, {"left", 0, 180, 0},
+    {"front", 0, 0, 0},   {"back", 0, 360, 0},  {"left", 0, 180, 0},
     {"right", 0, 540, 0}, {"above", 540, 0, 0}, {"under", 180, 0, 0},
 };
 

@@ -6,15 +6,15 @@
 #include "platform/png.h"
 
 struct ViewOptions {
-  std::string view = "polygons";   // polygons, wireframe, dots
-  std::string camera = "front";    // front, back, left, right, above, under
-  std::string angles_text;         // "X,Y,Z" as given on the command line
+  std::string view = "polygons";  // polygons, wireframe, dots
+  std::string camera = "front";   // front, back, left, right, above, under
+  std::string angles_text;        // "X,Y,Z" as given on the command line
   bool angles_given = false;
-  int angles[3] = {0, 0, 0};       // half degrees, as the info panel shows them
+  int angles[3] = {0, 0, 0};  // half degrees, as the info panel shows them
   int depth = 1024;
   bool numbers = false, dots = false, panel = false;
-  int scale = 1;                   // whole-number enlargement
-  int size = 0;                    // > 0: a square picture of this side around the object
+  int scale = 1;  // whole-number enlargement
+  int size = 0;   // > 0: a square picture of this side around the object
 };
 
 // Starts the machine and the editor, loads the object file and sets up the view; throws

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "k10/error.h"
@@ -36,7 +36,8 @@ Rect ChangedRect(const PalettedImage& previous, const PalettedImage& frame) {
 
 }  // namespace
 
-LoopingGif::LoopingGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, int delay_cs)
+LoopingGif::LoopingGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                       int delay_cs)
     : path_(path), delay_cs_(delay_cs) {
   std::vector<GifColorType> colours(256, GifColorType{0, 0, 0});
   for (size_t i = 0; i < colours.size() && 3 * i + 2 < rgb.size(); i++)
@@ -92,7 +93,8 @@ void LoopingGif::Add(const PalettedImage& frame) {
   const size_t length = EGifGCBToExtension(&control, extension);
   Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
 
-  const Rect r = previous_.pixels.empty() ? Rect{0, 0, frame.width, frame.height} : ChangedRect(previous_, frame);
+  const Rect r =
+      previous_.pixels.empty() ? Rect{0, 0, frame.width, frame.height} : ChangedRect(previous_, frame);
   Check(EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, nullptr));
   std::vector<GifPixelType> line(r.width);
   for (int y = r.top; y < r.top + r.height; y++) {

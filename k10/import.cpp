@@ -1,11 +1,11 @@
 #include "k10/import.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -24,7 +24,7 @@ namespace {
 
 constexpr float kLargestCoordinate = 500.0f;
 
-constexpr int kPlainRamp = 2;              // grey, for faces that come with no colour
+constexpr int kPlainRamp = 2;  // grey, for faces that come with no colour
 
 int MaterialRamp(const aiMaterial* material) {
   aiColor4D colour;
@@ -44,8 +44,7 @@ TriangleMesh ReadMesh(const std::string& in) {
   // vertices of different colours in a PLY file.)
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   const aiScene* scene = importer.ReadFile(
-      in, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices |
-              aiProcess_SortByPType);
+      in, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices | aiProcess_SortByPType);
   if (!scene) {
     std::string why = importer.GetErrorString();
     std::replace(why.begin(), why.end(), '\n', ' ');
@@ -56,8 +55,8 @@ TriangleMesh ReadMesh(const std::string& in) {
   std::map<std::array<float, 3>, unsigned> point_of;
   for (unsigned m = 0; m < scene->mNumMeshes; m++) {
     const aiMesh* source = scene->mMeshes[m];
-    const int material_ramp =
-        MaterialRamp(source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr);
+    const int material_ramp = MaterialRamp(
+        source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr);
     std::vector<unsigned> point(source->mNumVertices);
     for (unsigned v = 0; v < source->mNumVertices; v++) {
       const aiVector3D& p = source->mVertices[v];
@@ -75,7 +74,7 @@ TriangleMesh ReadMesh(const std::string& in) {
         const aiVector3D& p = source->mVertices[face.mIndices[k]];
         finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
       }
-      if (!finite) continue;                 // a face at infinity has no place in the object
+      if (!finite) continue;  // a face at infinity has no place in the object
       int ramp = material_ramp;
       if (source->HasVertexColors(0)) {
         double rgb[3] = {0, 0, 0};
@@ -90,7 +89,8 @@ TriangleMesh ReadMesh(const std::string& in) {
       // A polygon is fanned out from its first vertex, as the polygon view fills it; the
       // fan comes back together as one polygon when it is convex.
       for (unsigned k = 1; k + 1 < face.mNumIndices; k++)
-        mesh.triangles.push_back({{point[face.mIndices[0]], point[face.mIndices[k]], point[face.mIndices[k + 1]]}, ramp});
+        mesh.triangles.push_back(
+            {{point[face.mIndices[0]], point[face.mIndices[k]], point[face.mIndices[k + 1]]}, ramp});
     }
   }
   if (mesh.triangles.empty()) throw K10Error(in + ": holds no faces to import.");
@@ -113,12 +113,14 @@ double ScaleToSize(TriangleMesh& mesh, int size, bool* centred, const std::strin
   const double factor = size / extent;
   bool outside = false;
   for (int a = 0; a < 3; a++)
-    outside = outside || std::fabs(low[a] * factor) > kLargestCoordinate || std::fabs(high[a] * factor) > kLargestCoordinate;
+    outside = outside || std::fabs(low[a] * factor) > kLargestCoordinate ||
+              std::fabs(high[a] * factor) > kLargestCoordinate;
   *centred = outside;
   for (auto& p : mesh.points)
     for (int a = 0; a < 3; a++) {
       const double centre = outside ? (double(low[a]) + high[a]) / 2 : 0.0;
-      p[a] = static_cast<float>(std::clamp((p[a] - centre) * factor, -double(kLargestCoordinate), double(kLargestCoordinate)));
+      p[a] = static_cast<float>(
+          std::clamp((p[a] - centre) * factor, -double(kLargestCoordinate), double(kLargestCoordinate)));
     }
   return factor;
 }
@@ -148,14 +150,16 @@ bool Fits(const Shape& shape, const ImportOptions& o) {
 
 void RunImport(const std::string& in, const std::string& out, const ImportOptions& options) {
   if (options.size < 1 || options.size > 1000) throw K10Error("--size must be from 1 to 1000.");
-  if (options.max_dots < 3 || options.max_dots > kMaxDots) throw K10Error("--max-dots must be from 3 to 300.");
+  if (options.max_dots < 3 || options.max_dots > kMaxDots)
+    throw K10Error("--max-dots must be from 3 to 300.");
   if (options.max_polygons < 1 || options.max_polygons > kMaxPolygons)
     throw K10Error("--max-polygons must be from 1 to 400.");
 
   TriangleMesh mesh = ReadMesh(in);
   std::set<unsigned> used;
   for (const Triangle& t : mesh.triangles) used.insert(t.v, t.v + 3);
-  std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), used.size(), mesh.triangles.size());
+  std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), used.size(),
+              mesh.triangles.size());
 
   bool centred = false;
   const double factor = ScaleToSize(mesh, options.size, &centred, in);
@@ -166,14 +170,15 @@ void RunImport(const std::string& in, const std::string& out, const ImportOption
   Shape shape = BuildShape(mesh, kMaxVertices, false);
   if (!Fits(shape, options)) shape = BuildShape(mesh, kMaxVertices, true);
   if (!Fits(shape, options)) {
-    const Simplified simplified = SimplifyToFit(mesh, options.max_dots, options.max_polygons,
-                                                [&](const TriangleMesh& m) {
-                                                  shape = BuildShape(m, kMaxVertices, true);
-                                                  return Fits(shape, options);
-                                                });
+    const Simplified simplified =
+        SimplifyToFit(mesh, options.max_dots, options.max_polygons, [&](const TriangleMesh& m) {
+          shape = BuildShape(m, kMaxVertices, true);
+          return Fits(shape, options);
+        });
     if (!simplified.fits)
-      throw K10Error(in + ": cannot be simplified to within " + std::to_string(options.max_dots) + " dots and " +
-                     std::to_string(options.max_polygons) + " polygons without losing most of its surface.");
+      throw K10Error(in + ": cannot be simplified to within " + std::to_string(options.max_dots) +
+                     " dots and " + std::to_string(options.max_polygons) +
+                     " polygons without losing most of its surface.");
     std::printf("Simplified to %d triangles (error %.2f units).\n", simplified.triangles, simplified.error);
   }
   if (shape.turned_inside_out) std::printf("Turned every face over: the mesh was wound inward.\n");
@@ -183,7 +188,8 @@ void RunImport(const std::string& in, const std::string& out, const ImportOption
   SaveObject(out);
   std::set<int> ramps;
   for (const Face& f : shape.faces) ramps.insert(f.ramp);
-  std::printf("Wrote %s: %zu dots, %zu polygons, colour ramps", out.c_str(), shape.dots.size(), shape.faces.size());
+  std::printf("Wrote %s: %zu dots, %zu polygons, colour ramps", out.c_str(), shape.dots.size(),
+              shape.faces.size());
   for (int r : ramps) std::printf(" %d", r);
   std::printf(".\n");
 }

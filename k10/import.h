@@ -3,7 +3,7 @@
 #include <string>
 
 struct ImportOptions {
-  int size = 300;            // largest extent after scaling
+  int size = 300;  // largest extent after scaling
   int max_dots = 300;
   int max_polygons = 400;
 };

@@ -16,10 +16,10 @@ struct Summary {
   std::string path;
   LoadFailure failure = LoadFailure::None;
   std::string refusal;
-  bool loaded = false;                           // outside the data model, yet loaded as the editor would
+  bool loaded = false;  // outside the data model, yet loaded as the editor would
   int dots = 0, polygons = 0, short_polygons = 0;
-  int min[3] = {0, 0, 0}, max[3] = {0, 0, 0};   // X, Y, Z as the info panel shows them
-  std::map<int, int> colours;                    // ramp -> polygons
+  int min[3] = {0, 0, 0}, max[3] = {0, 0, 0};  // X, Y, Z as the info panel shows them
+  std::map<int, int> colours;                  // ramp -> polygons
 };
 
 Summary Summarise(const std::string& path) {
@@ -77,7 +77,8 @@ const char* StatusName(LoadFailure f) {
 }
 
 void PrintJson(const Summary& s, bool last) {
-  std::printf("  {\"file\": %s, \"status\": %s", JsonString(s.path).c_str(), JsonString(StatusName(s.failure)).c_str());
+  std::printf("  {\"file\": %s, \"status\": %s", JsonString(s.path).c_str(),
+              JsonString(StatusName(s.failure)).c_str());
   if (s.failure != LoadFailure::None) std::printf(", \"reason\": %s", JsonString(s.refusal).c_str());
   if (s.failure != LoadFailure::None && !s.loaded) {
     std::printf("}%s\n", last ? "" : ",");
@@ -104,7 +105,8 @@ void PrintText(const Summary& s) {
   }
   std::printf("%s: %d dot%s, %d polygon%s\n", s.path.c_str(), s.dots, s.dots == 1 ? "" : "s", s.polygons,
               s.polygons == 1 ? "" : "s");
-  std::printf("  X %d to %d, Y %d to %d, Z %d to %d\n", s.min[0], s.max[0], s.min[1], s.max[1], s.min[2], s.max[2]);
+  std::printf("  X %d to %d, Y %d to %d, Z %d to %d\n", s.min[0], s.max[0], s.min[1], s.max[1], s.min[2],
+              s.max[2]);
   std::printf("  colours:");
   if (s.colours.empty()) std::printf(" none");
   for (const auto& [ramp, count] : s.colours)

@@ -1,6 +1,5 @@
 // k10: KOB objects on the command line, through the editor's own code on the headless machine.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,14 +14,18 @@ namespace {
 
 void AddViewOptions(CLI::App* command, ViewOptions& o) {
   command->add_option("--view", o.view, "polygons, wireframe or dots")->capture_default_str();
-  command->add_option("--camera", o.camera, "front, back, left, right, above or under")->capture_default_str();
-  command->add_option("--angles", o.angles_text, "X,Y,Z rotation in half degrees (0-719), as the info panel shows");
+  command->add_option("--camera", o.camera, "front, back, left, right, above or under")
+      ->capture_default_str();
+  command->add_option("--angles", o.angles_text,
+                      "X,Y,Z rotation in half degrees (0-719), as the info panel shows");
   command->add_option("--depth", o.depth, "distance of the eye, 700-3000")->capture_default_str();
   command->add_flag("--numbers", o.numbers, "print each dot's number");
   command->add_flag("--dots", o.dots, "plot every dot");
   command->add_flag("--panel", o.panel, "draw the info panel");
-  command->add_option("--scale", o.scale, "enlarge by a whole number, nearest neighbour")->capture_default_str();
-  command->add_option("--size", o.size, "a square picture of this side around the object, background transparent");
+  command->add_option("--scale", o.scale, "enlarge by a whole number, nearest neighbour")
+      ->capture_default_str();
+  command->add_option("--size", o.size,
+                      "a square picture of this side around the object, background transparent");
 }
 
 }  // namespace
@@ -51,22 +54,27 @@ int main(int argc, char** argv) {
   auto* turntable = app.add_subcommand("turntable", "the editor's spin as a looping animated GIF");
   turntable->add_option("file", spin_file, "object file")->required();
   turntable->add_option("-o,--output", spin_out, "GIF file to write")->required();
-  turntable->add_option("--frames", frames, "frames of 2 degrees each (180: a whole turn)")->capture_default_str();
+  turntable->add_option("--frames", frames, "frames of 2 degrees each (180: a whole turn)")
+      ->capture_default_str();
   turntable->add_option("--axis", axis, "x, y or z")->capture_default_str();
   AddViewOptions(turntable, spin_options);
 
   std::string export_file, export_out;
-  auto* exporter = app.add_subcommand("export", "an object as OBJ, PLY, STL, glTF, GLB or COLLADA (by extension)");
+  auto* exporter =
+      app.add_subcommand("export", "an object as OBJ, PLY, STL, glTF, GLB or COLLADA (by extension)");
   exporter->add_option("file", export_file, "object file")->required();
   exporter->add_option("-o,--output", export_out, "file to write")->required();
 
   std::string import_file, import_out;
   ImportOptions import_options;
   auto* importer = app.add_subcommand("import", "a mesh from another program, brought within KOB's limits");
-  importer->add_option("file", import_file, "mesh file (OBJ, PLY, STL, glTF, FBX, 3DS, COLLADA, ...)")->required();
+  importer->add_option("file", import_file, "mesh file (OBJ, PLY, STL, glTF, FBX, 3DS, COLLADA, ...)")
+      ->required();
   importer->add_option("-o,--output", import_out, "object file to write")->required();
-  importer->add_option("--size", import_options.size, "largest extent after scaling, 1-1000")->capture_default_str();
-  importer->add_option("--max-dots", import_options.max_dots, "at most this many dots, 1-300")->capture_default_str();
+  importer->add_option("--size", import_options.size, "largest extent after scaling, 1-1000")
+      ->capture_default_str();
+  importer->add_option("--max-dots", import_options.max_dots, "at most this many dots, 1-300")
+      ->capture_default_str();
   importer->add_option("--max-polygons", import_options.max_polygons, "at most this many polygons, 1-400")
       ->capture_default_str();
 

@@ -19,7 +19,8 @@ LoadFailure TryLoadObject(const std::string& path, std::string* sentence, int* l
   errno = 0;
   FILE* file = OpenRegularFile(path);
   if (!file) {
-    *sentence = path + ": cannot open it: " + (errno ? std::strerror(errno) : "it is not a regular file") + ".";
+    *sentence =
+        path + ": cannot open it: " + (errno ? std::strerror(errno) : "it is not a regular file") + ".";
     return LoadFailure::Unreadable;
   }
   const char* refusal = ReadK10(file, left_out);

@@ -30,7 +30,8 @@ void RunRender(const std::string& path, const std::string& out, ViewOptions opti
   PrepareView(path, options);
   const PalettedImage picture = Finish(StillFrame(), options);
   std::string error;
-  if (!WritePngFile(out, picture, &error)) throw K10Error(out + ": the picture could not be written: " + error + ".");
+  if (!WritePngFile(out, picture, &error))
+    throw K10Error(out + ": the picture could not be written: " + error + ".");
 }
 
 void RunTurntable(const std::string& path, const std::string& out, int frames, const std::string& axis,

@@ -9,7 +9,9 @@ namespace {
 
 using Point = std::array<int64_t, 3>;
 
-Point Sub(const std::array<int, 3>& a, const std::array<int, 3>& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Point Sub(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 Point Cross(const Point& a, const Point& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -20,7 +22,7 @@ struct Joiner {
   const std::vector<std::array<int, 3>>& dots;
   const std::vector<Triangle>& triangles;
   int max_vertices;
-  std::map<std::pair<int, int>, int> triangle_of_edge;   // directed edge -> triangle
+  std::map<std::pair<int, int>, int> triangle_of_edge;  // directed edge -> triangle
   std::vector<bool> used;
 
   Point Normal(int t) const {
@@ -53,8 +55,8 @@ struct Joiner {
       const int w = int(next.v[2]);
       if (used[u] || next.ramp != t.ramp || int(next.v[0]) != poly[0] || int(next.v[1]) != poly.back()) break;
       if (!Coplanar(int(u), normal) || std::find(poly.begin(), poly.end(), w) != poly.end()) break;
-      if (!ConvexCorner(poly[poly.size() - 2], poly.back(), w, normal) || !ConvexCorner(poly.back(), w, poly[0], normal) ||
-          !ConvexCorner(w, poly[0], poly[1], normal))
+      if (!ConvexCorner(poly[poly.size() - 2], poly.back(), w, normal) ||
+          !ConvexCorner(poly.back(), w, poly[0], normal) || !ConvexCorner(w, poly[0], poly[1], normal))
         break;
       poly.push_back(w);
       used[u] = true;
@@ -141,7 +143,8 @@ Shape BuildShape(const TriangleMesh& mesh, int max_vertices, bool join_neighbour
   for (const Triangle& t : mesh.triangles) {
     Triangle r{{0, 0, 0}, t.ramp};
     for (int k = 0; k < 3; k++) r.v[k] = static_cast<unsigned>(dot_for(t.v[k]));
-    const Point n = Cross(Sub(shape.dots[r.v[1]], shape.dots[r.v[0]]), Sub(shape.dots[r.v[2]], shape.dots[r.v[0]]));
+    const Point n =
+        Cross(Sub(shape.dots[r.v[1]], shape.dots[r.v[0]]), Sub(shape.dots[r.v[2]], shape.dots[r.v[0]]));
     if (!IsZero(n)) kept.push_back(r);
   }
   // Dots of collapsed triangles only are dropped; the rest keep their order.
@@ -162,7 +165,8 @@ Shape BuildShape(const TriangleMesh& mesh, int max_vertices, bool join_neighbour
   shape.triangles = static_cast<int>(kept.size());
 
   std::vector<Face> triangles_as_faces;
-  for (const Triangle& t : kept) triangles_as_faces.push_back({{int(t.v[0]), int(t.v[1]), int(t.v[2])}, t.ramp});
+  for (const Triangle& t : kept)
+    triangles_as_faces.push_back({{int(t.v[0]), int(t.v[1]), int(t.v[2])}, t.ramp});
   if (SignedVolume6(shape.dots, triangles_as_faces) < 0) {
     shape.turned_inside_out = true;
     for (Triangle& t : kept) std::swap(t.v[1], t.v[2]);
@@ -170,10 +174,11 @@ Shape BuildShape(const TriangleMesh& mesh, int max_vertices, bool join_neighbour
 
   Joiner joiner{shape.dots, kept, max_vertices, {}, std::vector<bool>(kept.size(), false)};
   for (size_t t = 0; t < kept.size(); t++)
-    for (int k = 0; k < 3; k++) joiner.triangle_of_edge.emplace(std::pair{int(kept[t].v[k]), int(kept[t].v[(k + 1) % 3])}, int(t));
+    for (int k = 0; k < 3; k++)
+      joiner.triangle_of_edge.emplace(std::pair{int(kept[t].v[k]), int(kept[t].v[(k + 1) % 3])}, int(t));
   // Polygons fanned out into triangles first, so they come back as they were; then the
   // triangles left over grow into their coplanar neighbours.
-  std::vector<std::pair<int, Face>> fans, faces;     // each with its first triangle
+  std::vector<std::pair<int, Face>> fans, faces;  // each with its first triangle
   for (size_t t = 0; t < kept.size(); t++)
     if (!joiner.used[t]) fans.push_back({int(t), joiner.Fan(static_cast<int>(t))});
   std::fill(joiner.used.begin(), joiner.used.end(), false);

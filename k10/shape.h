@@ -7,11 +7,11 @@
 
 struct Triangle {
   unsigned v[3];
-  int ramp;            // colour ramp 1..15
+  int ramp;  // colour ramp 1..15
 };
 
 struct TriangleMesh {
-  std::vector<std::array<float, 3>> points;    // ox, oy, oz
+  std::vector<std::array<float, 3>> points;  // ox, oy, oz
   std::vector<Triangle> triangles;
 };
 
@@ -23,7 +23,7 @@ struct Face {
 struct Shape {
   std::vector<std::array<int, 3>> dots;
   std::vector<Face> faces;
-  int triangles = 0;   // triangles left after rounding, before they were joined
+  int triangles = 0;  // triangles left after rounding, before they were joined
   bool turned_inside_out = false;
 };
 

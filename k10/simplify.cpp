@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double kShrink = 0.85;        // each round asks for this share of the last target
-constexpr float kAnyError = 1.0f;       // relative to the mesh: let the target decide
+constexpr double kShrink = 0.85;   // each round asks for this share of the last target
+constexpr float kAnyError = 1.0f;  // relative to the mesh: let the target decide
 // A mesh that fits only once the simplifier has dropped most of its surface (whole pieces
 // of it, for one) is not the mesh the user asked for.
 constexpr double kLeastSurfaceKept = 0.5;
@@ -33,7 +33,8 @@ double SurfaceArea(const TriangleMesh& mesh) {
 Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygons,
                          const std::function<bool(const TriangleMesh&)>& fits) {
   std::map<int, std::vector<unsigned>> indices_of_ramp;
-  for (const Triangle& t : mesh.triangles) indices_of_ramp[t.ramp].insert(indices_of_ramp[t.ramp].end(), t.v, t.v + 3);
+  for (const Triangle& t : mesh.triangles)
+    indices_of_ramp[t.ramp].insert(indices_of_ramp[t.ramp].end(), t.v, t.v + 3);
   const float* positions = mesh.points.data()->data();
   const size_t stride = sizeof(mesh.points[0]);
   const float scale = meshopt_simplifyScale(positions, mesh.points.size(), stride);
@@ -52,10 +53,12 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
       const size_t share = std::max<size_t>(1, static_cast<size_t>(target * (indices.size() / 3) / total));
       std::vector<unsigned> out(indices.size());
       float error = 0;
-      const size_t count = meshopt_simplify(out.data(), indices.data(), indices.size(), positions, mesh.points.size(),
-                                            stride, 3 * share, kAnyError, options, &error);
+      const size_t count =
+          meshopt_simplify(out.data(), indices.data(), indices.size(), positions, mesh.points.size(), stride,
+                           3 * share, kAnyError, options, &error);
       worst = std::max(worst, double(error) * scale);
-      for (size_t i = 0; i + 2 < count; i += 3) simpler.triangles.push_back({{out[i], out[i + 1], out[i + 2]}, ramp});
+      for (size_t i = 0; i + 2 < count; i += 3)
+        simpler.triangles.push_back({{out[i], out[i + 1], out[i + 2]}, ramp});
     }
     const int count = static_cast<int>(simpler.triangles.size());
     if (fits(simpler)) {

@@ -6,8 +6,8 @@
 
 struct Simplified {
   bool fits = false;
-  int triangles = 0;     // in the mesh that fit
-  double error = 0;      // the simplifier's error for it, in the mesh's units
+  int triangles = 0;  // in the mesh that fit
+  double error = 0;   // the simplifier's error for it, in the mesh's units
 };
 
 // Simplifies each ramp's triangles apart (their shared borders held, so no gaps open), asking

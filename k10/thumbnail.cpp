@@ -12,7 +12,7 @@ PalettedImage FitToSquare(const PalettedImage& frame, int size) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
       }
-  if (right < 0) {                 // nothing drawn: the whole frame
+  if (right < 0) {  // nothing drawn: the whole frame
     left = top = 0;
     right = frame.width - 1;
     bottom = frame.height - 1;
@@ -31,7 +31,8 @@ PalettedImage FitToSquare(const PalettedImage& frame, int size) {
       const int sx = x0 + static_cast<int>(static_cast<long>(x) * side / size);
       const int sy = y0 + static_cast<int>(static_cast<long>(y) * side / size);
       if (sx >= 0 && sx < frame.width && sy >= 0 && sy < frame.height)
-        out.pixels[static_cast<size_t>(y) * size + x] = frame.pixels[static_cast<size_t>(sy) * frame.width + sx];
+        out.pixels[static_cast<size_t>(y) * size + x] =
+            frame.pixels[static_cast<size_t>(sy) * frame.width + sx];
     }
   return out;
 }

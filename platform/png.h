@@ -8,17 +8,15 @@
 
 struct PalettedImage {
   int width = 0, height = 0;
-  std::vector<uint8_t> pixels;        // width * height colour indices, rows top to bottom
-  std::vector<uint8_t> rgb;           // 8-bit red, green, blue per colour, at most 256 colours
-  int transparent = -1;               // the index shown as transparent, or -1
+  std::vector<uint8_t> pixels;  // width * height colour indices, rows top to bottom
+  std::vector<uint8_t> rgb;     // 8-bit red, green, blue per colour, at most 256 colours
+  int transparent = -1;         // the index shown as transparent, or -1
 };
 
 // The visible graphics page through the machine's colour table, 320x240 and 256 colours.
 PalettedImage CaptureVisiblePage();
 // A 6-bit colour-table level as 8 bits, as the presenter shows it.
-inline uint8_t ExpandLevel(uint8_t level) {
-  return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
+inline uint8_t ExpandLevel(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
 
 // Each pixel repeated factor times across and down.
 PalettedImage ScaleUp(const PalettedImage& image, int factor);

@@ -33,5 +33,6 @@ void LoadFileToOpenAtStart() {
   DotObject[0].color = 4;
   CalculationNeeded = 1;
   NoteObjectStored();
-  if (left_out > 0) std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(left_out).c_str());
+  if (left_out > 0)
+    std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(left_out).c_str());
 }

@@ -5,7 +5,8 @@
 
 KobCommandLine ParseKobCommandLine(int argc, char** argv) {
   KobCommandLine result;
-  CLI::App app{"KOB, a keyboard-driven editor of 3D polygon objects. Press '?' in the editor for its keys.", "kob"};
+  CLI::App app{"KOB, a keyboard-driven editor of 3D polygon objects. Press '?' in the editor for its keys.",
+               "kob"};
   app.add_option("file", result.file, "object file (.k10) to open after the intro");
   app.set_version_flag("--version", std::string("kob ") + KOB_VERSION);
   try {

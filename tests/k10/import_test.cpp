@@ -22,11 +22,11 @@ std::string SphereObj(int slices, int stacks) {
   for (int i = 1; i < stacks; i++)
     for (int j = 0; j < slices; j++) {
       const double theta = M_PI * i / stacks, phi = 2 * M_PI * j / slices;
-      obj << "v " << std::sin(theta) * std::cos(phi) << " " << std::cos(theta) << " " << -std::sin(theta) * std::sin(phi)
-          << "\n";
+      obj << "v " << std::sin(theta) * std::cos(phi) << " " << std::cos(theta) << " "
+          << -std::sin(theta) * std::sin(phi) << "\n";
     }
   obj << "v 0 -1 0\n";
-  auto ring = [&](int i, int j) { return 2 + (i - 1) * slices + j % slices; };   // OBJ counts from 1
+  auto ring = [&](int i, int j) { return 2 + (i - 1) * slices + j % slices; };  // OBJ counts from 1
   const int bottom = 2 + (stacks - 1) * slices;
   for (int j = 0; j < slices; j++) obj << "f 1 " << ring(1, j) << " " << ring(1, j + 1) << "\n";
   for (int i = 1; i + 1 < stacks; i++)
@@ -34,7 +34,8 @@ std::string SphereObj(int slices, int stacks) {
       obj << "f " << ring(i, j) << " " << ring(i + 1, j) << " " << ring(i + 1, j + 1) << "\n";
       obj << "f " << ring(i, j) << " " << ring(i + 1, j + 1) << " " << ring(i, j + 1) << "\n";
     }
-  for (int j = 0; j < slices; j++) obj << "f " << ring(stacks - 1, j) << " " << bottom << " " << ring(stacks - 1, j + 1) << "\n";
+  for (int j = 0; j < slices; j++)
+    obj << "f " << ring(stacks - 1, j) << " " << bottom << " " << ring(stacks - 1, j + 1) << "\n";
   return obj.str();
 }
 
@@ -63,7 +64,8 @@ int PolygonsFacingOut() {
       centre[1] += IntPart(d.oy);
       centre[2] += IntPart(d.oz);
     }
-    const double along = centre[0] * Polygon[i].normalox + centre[1] * Polygon[i].normaloy + centre[2] * Polygon[i].normaloz;
+    const double along =
+        centre[0] * Polygon[i].normalox + centre[1] * Polygon[i].normaloy + centre[2] * Polygon[i].normaloz;
     if (along > 0) out++;
   }
   return out;
@@ -95,7 +97,7 @@ TEST(K10Import, DenseSphereFitsTheLimitsClosedAndWoundOutward) {
   ASSERT_TRUE(LoadK10(k10));
   EXPECT_LE(NumOfDots, 300);
   EXPECT_LE(NumOfPolygons, 400);
-  EXPECT_GE(NumOfPolygons, 300);                   // the simplifier was asked for the limit, not far below
+  EXPECT_GE(NumOfPolygons, 300);  // the simplifier was asked for the limit, not far below
   EXPECT_TRUE(Closed());
   EXPECT_EQ(PolygonsFacingOut(), NumOfPolygons);
   EXPECT_GE(LargestExtent(), 290);
@@ -106,7 +108,8 @@ TEST(K10Import, WindingIsMadeOutwardAndCoplanarTrianglesJoinWhenNeeded) {
   ScratchDir dir("k10-cube");
   // A cube of 12 triangles wound outward, and the same wound inward; --max-polygons 6 makes
   // the triangles of each side join.
-  const char* const corners = "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n";
+  const char* const corners =
+      "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n";
   const int triangles[12][3] = {{1, 3, 2}, {1, 4, 3}, {5, 6, 7}, {5, 7, 8}, {1, 2, 6}, {1, 6, 5},
                                 {4, 7, 3}, {4, 8, 7}, {1, 5, 8}, {1, 8, 4}, {2, 3, 7}, {2, 7, 6}};
   for (const bool inward : {false, true}) {
@@ -127,7 +130,8 @@ TEST(K10Import, WindingIsMadeOutwardAndCoplanarTrianglesJoinWhenNeeded) {
     EXPECT_TRUE(Closed());
     EXPECT_EQ(PolygonsFacingOut(), 6);
     for (int i = 0; i < NumOfDots; i++)
-      for (Fixedpoint c : {DotObject[i].ox, DotObject[i].oy, DotObject[i].oz}) EXPECT_EQ(std::abs(IntPart(c)), 150);
+      for (Fixedpoint c : {DotObject[i].ox, DotObject[i].oy, DotObject[i].oz})
+        EXPECT_EQ(std::abs(IntPart(c)), 150);
   }
 }
 
@@ -152,21 +156,25 @@ TEST(K10Import, MaterialAndVertexColoursGoToTheNearestRamps) {
     const std::string corners[3] = {x + " 0 0", std::to_string(3 * i + 1) + " 0 0", x + " 1 0"};
     obj += "usemtl m" + std::to_string(i) + "\n";
     for (const std::string& c : corners) obj += "v " + c + "\n";
-    obj += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
+    obj += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
+           std::to_string(3 * i + 3) + "\n";
     std::istringstream rgb(RampRgb(ramps[i], 0.02));
     double r, g, b;
     rgb >> r >> g >> b;
     for (const std::string& c : corners)
-      ply_vertices += c + " " + std::to_string(std::lround(r * 255)) + " " + std::to_string(std::lround(g * 255)) + " " +
-                      std::to_string(std::lround(b * 255)) + "\n";
-    ply_faces += "3 " + std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + "\n";
+      ply_vertices += c + " " + std::to_string(std::lround(r * 255)) + " " +
+                      std::to_string(std::lround(g * 255)) + " " + std::to_string(std::lround(b * 255)) +
+                      "\n";
+    ply_faces += "3 " + std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " +
+                 std::to_string(3 * i + 2) + "\n";
   }
   WriteText(dir.path() + "/colours.mtl", mtl);
   WriteText(dir.path() + "/colours.obj", obj);
   WriteText(dir.path() + "/colours.ply",
             "ply\nformat ascii 1.0\nelement vertex 12\nproperty float x\nproperty float y\nproperty float z\n"
             "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 4\n"
-            "property list uchar int vertex_indices\nend_header\n" + ply_vertices + ply_faces);
+            "property list uchar int vertex_indices\nend_header\n" +
+                ply_vertices + ply_faces);
   WriteText(dir.path() + "/plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
 
   for (const char* name : {"colours.obj", "colours.ply"}) {
@@ -190,11 +198,12 @@ TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
   WriteText(d + "points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
   WriteText(d + "point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n");
   WriteText(d + "sphere.obj", SphereObj(40, 41));
-  std::string pieces;                  // 500 triangles apart: 1500 dots that cannot merge
+  std::string pieces;  // 500 triangles apart: 1500 dots that cannot merge
   for (int i = 0; i < 500; i++) {
     const std::string x = std::to_string(3 * (i % 25)), y = std::to_string(3 * (i / 25));
     pieces += "v " + x + " " + y + " 0\nv " + x + " " + y + " 1\nv " + x + " " + y + ".5 1\n";
-    pieces += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
+    pieces += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
+              std::to_string(3 * i + 3) + "\n";
   }
   WriteText(d + "pieces.obj", pieces);
   struct Case {
@@ -206,7 +215,9 @@ TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
       {"unknown format", {d + "junk.xyz"}, "cannot read it"},
       {"no faces", {d + "points.obj"}, "k10: "},
       {"faces on one point", {d + "point.obj"}, "one point"},
-      {"cannot come down to 3 dots", {d + "sphere.obj", "--max-dots", "3"}, "cannot be simplified to within 3 dots"},
+      {"cannot come down to 3 dots",
+       {d + "sphere.obj", "--max-dots", "3"},
+       "cannot be simplified to within 3 dots"},
       {"pieces that cannot merge", {d + "pieces.obj"}, "without losing most of its surface"},
       {"size out of range", {d + "sphere.obj", "--size", "0"}, "--size"},
       {"too many dots asked for", {d + "sphere.obj", "--max-dots", "301"}, "--max-dots"},

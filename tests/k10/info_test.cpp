@@ -13,15 +13,18 @@ TEST(K10Info, ReportsInTheAxesThePanelShows) {
   WriteValues(file, {2, 10, 20, 30, -5, 0, 7, 2, 3, 0, 1, 0, 4, 2, 0, 1, 9});
   const RunResult text = RunK10({"info", file});
   EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out, file + ": 2 dots, 2 polygons\n"
-                             "  X -10 to 5, Y 7 to 30, Z 0 to 20\n"
-                             "  colours: 4 (1 polygon) 9 (1 polygon)\n"
-                             "  polygons with fewer than 3 vertices: 1\n");
+  EXPECT_EQ(text.out, file +
+                          ": 2 dots, 2 polygons\n"
+                          "  X -10 to 5, Y 7 to 30, Z 0 to 20\n"
+                          "  colours: 4 (1 polygon) 9 (1 polygon)\n"
+                          "  polygons with fewer than 3 vertices: 1\n");
   const RunResult json = RunK10({"info", "--json", file});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(json.out, "[\n  {\"file\": \"" + file +
-                          "\", \"status\": \"valid\", \"dots\": 2, \"polygons\": 2, \"polygons_under_3_vertices\": 1, "
-                          "\"bounds\": {\"min\": [-10, 7, 0], \"max\": [5, 30, 20]}, \"colours\": {\"4\": 1, \"9\": 1}}\n]\n");
+  EXPECT_EQ(json.out,
+            "[\n  {\"file\": \"" + file +
+                "\", \"status\": \"valid\", \"dots\": 2, \"polygons\": 2, \"polygons_under_3_vertices\": 1, "
+                "\"bounds\": {\"min\": [-10, 7, 0], \"max\": [5, 30, 20]}, \"colours\": {\"4\": 1, \"9\": "
+                "1}}\n]\n");
 }
 
 TEST(K10Info, ExitStatusSaysValidOutsideTheModelOrUnreadable) {
@@ -63,7 +66,7 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
     const char* program;
     std::vector<std::string> args;
     int status;
-    const char* out;        // expected at the start of standard output, or null
+    const char* out;  // expected at the start of standard output, or null
   } cases[] = {
       {"k10 --help", K10_BINARY, {"--help"}, 0, "k10: show, convert and import"},
       {"k10 --version", K10_BINARY, {"--version"}, 0, "k10 1."},
@@ -73,10 +76,26 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
       {"k10 without a command", K10_BINARY, {}, 2, nullptr},
       {"k10 unknown command", K10_BINARY, {"paint"}, 2, nullptr},
       {"k10 render without -o", K10_BINARY, {"render", "x.k10"}, 2, nullptr},
-      {"k10 render bad view", K10_BINARY, {"render", SampleObject("cube.k10"), "-o", "x.png", "--view", "solid"}, 1, nullptr},
-      {"k10 render bad angles", K10_BINARY, {"render", SampleObject("cube.k10"), "-o", "x.png", "--angles", "1,2"}, 1, nullptr},
-      {"k10 turntable bad axis", K10_BINARY, {"turntable", SampleObject("cube.k10"), "-o", "x.gif", "--axis", "w"}, 1, nullptr},
-      {"k10 turntable with --size", K10_BINARY, {"turntable", SampleObject("cube.k10"), "-o", "x.gif", "--size", "64"}, 1, nullptr},
+      {"k10 render bad view",
+       K10_BINARY,
+       {"render", SampleObject("cube.k10"), "-o", "x.png", "--view", "solid"},
+       1,
+       nullptr},
+      {"k10 render bad angles",
+       K10_BINARY,
+       {"render", SampleObject("cube.k10"), "-o", "x.png", "--angles", "1,2"},
+       1,
+       nullptr},
+      {"k10 turntable bad axis",
+       K10_BINARY,
+       {"turntable", SampleObject("cube.k10"), "-o", "x.gif", "--axis", "w"},
+       1,
+       nullptr},
+      {"k10 turntable with --size",
+       K10_BINARY,
+       {"turntable", SampleObject("cube.k10"), "-o", "x.gif", "--size", "64"},
+       1,
+       nullptr},
       {"kob unknown option", KOB_BINARY, {"--frobnicate"}, 2, nullptr},
       {"kob two files", KOB_BINARY, {"a.k10", "b.k10"}, 2, nullptr},
   };

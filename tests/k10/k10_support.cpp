@@ -23,7 +23,8 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
-RunResult Run(const std::string& program, const std::vector<std::string>& args, const std::string& working_dir) {
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& working_dir) {
   ScratchDir capture("k10-run");
   const std::string out_path = capture.path() + "/out", err_path = capture.path() + "/err";
   RunResult result;
@@ -63,7 +64,7 @@ bool ReadPalettedPng(const std::string& path, PalettedImage* image) {
   png_init_io(png, file);
   png_read_info(png, info);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) longjmp(png_jmpbuf(png), 1);
-  png_set_packing(png);       // one index a byte, whatever the bit depth
+  png_set_packing(png);  // one index a byte, whatever the bit depth
   png_read_update_info(png, info);
   image->width = static_cast<int>(png_get_image_width(png, info));
   image->height = static_cast<int>(png_get_image_height(png, info));
@@ -71,7 +72,8 @@ bool ReadPalettedPng(const std::string& path, PalettedImage* image) {
   int colours = 0;
   png_get_PLTE(png, info, &palette, &colours);
   image->rgb.clear();
-  for (int i = 0; i < colours; i++) image->rgb.insert(image->rgb.end(), {palette[i].red, palette[i].green, palette[i].blue});
+  for (int i = 0; i < colours; i++)
+    image->rgb.insert(image->rgb.end(), {palette[i].red, palette[i].green, palette[i].blue});
   image->transparent = -1;
   png_bytep alpha = nullptr;
   int alphas = 0;
@@ -79,7 +81,8 @@ bool ReadPalettedPng(const std::string& path, PalettedImage* image) {
     for (int i = 0; i < alphas; i++)
       if (alpha[i] == 0) image->transparent = i;
   image->pixels.assign(static_cast<size_t>(image->width) * image->height, 0);
-  for (int y = 0; y < image->height; y++) png_read_row(png, image->pixels.data() + static_cast<size_t>(y) * image->width, nullptr);
+  for (int y = 0; y < image->height; y++)
+    png_read_row(png, image->pixels.data() + static_cast<size_t>(y) * image->width, nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
@@ -89,7 +92,8 @@ bool ReadPalettedPng(const std::string& path, PalettedImage* image) {
 CanonicalObject CanonicalFromArrays() {
   CanonicalObject c;
   auto point = [](int dot) {
-    return std::array<int, 3>{IntPart(DotObject[dot].ox), IntPart(DotObject[dot].oy), IntPart(DotObject[dot].oz)};
+    return std::array<int, 3>{IntPart(DotObject[dot].ox), IntPart(DotObject[dot].oy),
+                              IntPart(DotObject[dot].oz)};
   };
   for (int i = 0; i < NumOfDots; i++) c.dots.push_back(point(i));
   std::sort(c.dots.begin(), c.dots.end());

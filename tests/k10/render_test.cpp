@@ -1,8 +1,7 @@
 // k10 render and k10 turntable against the editor's own frames on the headless machine: the
 // editor is driven through its menus by keys, the tool by its options.
-#include <gtest/gtest.h>
-
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -61,8 +60,8 @@ TEST_F(K10RenderTest, EveryViewAndCameraIsTheEditorsFramePixelForPixel) {
       SetUp();
       const PalettedImage editor = EditorFrame(LoadKeys("ship.k10") + OptionKeys(false, false, false) + "m" +
                                                view.key + "v" + camera[0]);
-      const PalettedImage tool = K10Picture({"render", object, "-o", dir.path() + "/picture.png", "--view",
-                                             view.name, "--camera", camera});
+      const PalettedImage tool = K10Picture(
+          {"render", object, "-o", dir.path() + "/picture.png", "--view", view.name, "--camera", camera});
       ASSERT_EQ(tool.width, 320);
       ASSERT_EQ(tool.height, 240);
       EXPECT_TRUE(tool.pixels == editor.pixels);
@@ -79,9 +78,11 @@ TEST_F(K10RenderTest, OptionsMatchTheEditorsSettings) {
     std::string keys;
     std::vector<std::string> args;
   } cases[] = {
-      {"panel, dots and numbers", OptionKeys(true, true, true) + "mw",
+      {"panel, dots and numbers",
+       OptionKeys(true, true, true) + "mw",
        {"--view", "wireframe", "--panel", "--dots", "--numbers"}},
-      {"pushed away twice, seen from above", OptionKeys(false, false, false) + "<<va",
+      {"pushed away twice, seen from above",
+       OptionKeys(false, false, false) + "<<va",
        {"--depth", "1224", "--camera", "above"}},
       {"default view with the panel", OptionKeys(true, false, false), {"--panel"}},
   };
@@ -99,20 +100,23 @@ TEST_F(K10RenderTest, OptionsMatchTheEditorsSettings) {
 TEST_F(K10RenderTest, ScaleRepeatsEachPixelAndSizeMakesATransparentSquare) {
   const std::string object = Copy("cube.k10");
   const PalettedImage one = K10Picture({"render", object, "-o", dir.path() + "/picture.png"});
-  const PalettedImage three = K10Picture({"render", object, "-o", dir.path() + "/picture.png", "--scale", "3"});
+  const PalettedImage three =
+      K10Picture({"render", object, "-o", dir.path() + "/picture.png", "--scale", "3"});
   ASSERT_EQ(three.width, 960);
   ASSERT_EQ(three.height, 720);
   bool same = true;
   for (int y = 0; y < 720; y++)
-    for (int x = 0; x < 960; x++) same = same && three.pixels[y * 960 + x] == one.pixels[(y / 3) * 320 + x / 3];
+    for (int x = 0; x < 960; x++)
+      same = same && three.pixels[y * 960 + x] == one.pixels[(y / 3) * 320 + x / 3];
   EXPECT_TRUE(same);
 
-  const PalettedImage icon = K10Picture({"render", object, "-o", dir.path() + "/picture.png", "--size", "64"});
+  const PalettedImage icon =
+      K10Picture({"render", object, "-o", dir.path() + "/picture.png", "--size", "64"});
   ASSERT_EQ(icon.width, 64);
   ASSERT_EQ(icon.height, 64);
   EXPECT_EQ(icon.transparent, 0);
-  EXPECT_EQ(icon.pixels[0], 0);                     // a margin of background around the object
-  EXPECT_NE(icon.pixels[32 * 64 + 32], 0);          // the object fills the middle
+  EXPECT_EQ(icon.pixels[0], 0);             // a margin of background around the object
+  EXPECT_NE(icon.pixels[32 * 64 + 32], 0);  // the object fills the middle
 }
 
 // The frame a GIF shows at image i, each image drawn over the ones before.
@@ -122,7 +126,8 @@ std::vector<uint8_t> ComposedFrame(const GifFileType* gif, int upto) {
     const SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& d = image.ImageDesc;
     for (int y = 0; y < d.Height; y++)
-      for (int x = 0; x < d.Width; x++) canvas[(d.Top + y) * gif->SWidth + d.Left + x] = image.RasterBits[y * d.Width + x];
+      for (int x = 0; x < d.Width; x++)
+        canvas[(d.Top + y) * gif->SWidth + d.Left + x] = image.RasterBits[y * d.Width + x];
   }
   return canvas;
 }

@@ -1,11 +1,10 @@
 // k10 export and k10 import on the sample objects: what goes out comes back, and faces are
 // wound so that other programs see the sides KOB shows.
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
-
 #include <algorithm>
+#include <assimp/Importer.hpp>
 #include <cmath>
 #include <set>
 
@@ -64,11 +63,12 @@ std::array<double, 3> ObjectNormal(const aiMesh* mesh, const aiFace& face) {
     n[1] += (a.z - b.z) * (a.x + b.x);
     n[2] += (a.x - b.x) * (a.y + b.y);
   }
-  return {-n[0], n[2], n[1]};      // ox = -X, oy = Z, oz = Y
+  return {-n[0], n[2], n[1]};  // ox = -X, oy = Z, oz = Y
 }
 
 std::array<int, 3> ObjectPoint(const aiVector3D& p) {
-  return {static_cast<int>(std::lround(-p.x)), static_cast<int>(std::lround(p.z)), static_cast<int>(std::lround(p.y))};
+  return {static_cast<int>(std::lround(-p.x)), static_cast<int>(std::lround(p.z)),
+          static_cast<int>(std::lround(p.y))};
 }
 
 // The polygon of the object holding every corner of the face.
@@ -80,7 +80,8 @@ int PolygonHolding(const aiMesh* mesh, const aiFace& face) {
       corners.insert({IntPart(d.ox), IntPart(d.oy), IntPart(d.oz)});
     }
     bool all = true;
-    for (unsigned k = 0; k < face.mNumIndices; k++) all = all && corners.count(ObjectPoint(mesh->mVertices[face.mIndices[k]]));
+    for (unsigned k = 0; k < face.mNumIndices; k++)
+      all = all && corners.count(ObjectPoint(mesh->mVertices[face.mIndices[k]]));
     if (all) return i;
   }
   return -1;
@@ -106,8 +107,9 @@ TEST(K10Export, FacesPointWhereKobsNormalsPoint) {
           ASSERT_GE(p, 0) << "face " << f << " of mesh " << m << " matches no polygon";
           const std::array<double, 3> n = ObjectNormal(mesh, mesh->mFaces[f]);
           const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-          const double along = (n[0] * Polygon[p].normalox + n[1] * Polygon[p].normaloy + n[2] * Polygon[p].normaloz) /
-                               (length * 65536.0);
+          const double along =
+              (n[0] * Polygon[p].normalox + n[1] * Polygon[p].normaloy + n[2] * Polygon[p].normaloz) /
+              (length * 65536.0);
           EXPECT_GT(along, 0.999) << "polygon " << p;
         }
       }
@@ -120,8 +122,7 @@ TEST(K10Export, PolygonsUnderThreeVerticesAreLeftOutAndCounted) {
   ScratchDir dir("k10-short");
   const std::string object = dir.path() + "/short.k10", mesh = dir.path() + "/short.obj";
   // Four dots; a triangle of ramp 3, a two-vertex polygon and an empty one.
-  WriteValues(object, {4, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 100, 0,
-                       3, 3, 0, 1, 2, 3, 2, 0, 1, 4, 0, 5});
+  WriteValues(object, {4, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 100, 0, 3, 3, 0, 1, 2, 3, 2, 0, 1, 4, 0, 5});
   const RunResult r = RunK10({"export", object, "-o", mesh});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "k10: left out 2 polygons with fewer than 3 vertices.\n");

@@ -1,12 +1,13 @@
 // PrintScreen's pictures: the text screen in its 16 colours, the graphics page in 256, each
 // written to the next free kobNNNN.png and read back with libpng.
+#include "platform/sdl/screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/font.h"
 #include "platform/machine.h"
-#include "platform/sdl/screenshot.h"
 #include "platform/xlib.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
@@ -16,12 +17,12 @@ namespace {
 TEST(Screenshot, TextScreenIsSixteenColoursAtNineBySixteen) {
   ResetMachine();
   x_text_mode();
-  machine.text[2][5] = {'A', 0x1E};          // yellow on blue
+  machine.text[2][5] = {'A', 0x1E};  // yellow on blue
   const PalettedImage image = CaptureScreen();
   ASSERT_EQ(image.width, 720);
   ASSERT_EQ(image.height, 400);
   ASSERT_EQ(image.rgb.size(), 48u);
-  EXPECT_EQ(image.rgb[14 * 3 + 0], 0xFF);    // colour 14, yellow
+  EXPECT_EQ(image.rgb[14 * 3 + 0], 0xFF);  // colour 14, yellow
   EXPECT_EQ(image.rgb[14 * 3 + 2], 0x55);
   const uint8_t* glyph = kFont8x16['A'];
   for (int line = 0; line < 16; line++)

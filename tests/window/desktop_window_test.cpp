@@ -28,7 +28,9 @@ bool WaitForPng(const std::string& path, PngHeader* header, int timeout_ms = 500
     const std::vector<uint8_t> b = FileBytes(path);
     const bool ended = b.size() > 33 && std::string(b.end() - 8, b.end() - 4) == "IEND";
     if (ended && std::equal(kSignature, kSignature + 8, b.begin())) {
-      auto be32 = [&](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3]; };
+      auto be32 = [&](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3];
+      };
       *header = {be32(16), be32(20), b[24], b[25]};
       return true;
     }
@@ -46,7 +48,7 @@ bool WaitForOutput(WindowSession& s, const std::string& text, int timeout_ms = 5
   return false;
 }
 
-constexpr int kPaletted = 3;     // PNG colour type
+constexpr int kPaletted = 3;  // PNG colour type
 
 void ExpectPalettedPng(WindowSession& s, const std::string& path, uint32_t width, uint32_t height) {
   PngHeader header;
@@ -79,7 +81,8 @@ TEST(DesktopWindow, PrintScreenSavesTheScreenAndNoKeyReachesTheProgram) {
   s.Key("Print");
   ExpectPalettedPng(s, dir.path() + "/kob0002.png", 720, 400);
   s.Keys("d");
-  EXPECT_TRUE(s.WaitFor([&] { return !(s.PagePixel(160, 136) == Rgb{}); })) << "the menu took PrintScreen as its key";
+  EXPECT_TRUE(s.WaitFor([&] { return !(s.PagePixel(160, 136) == Rgb{}); }))
+      << "the menu took PrintScreen as its key";
   EXPECT_EQ(s.Close(), 0);
 }
 
@@ -123,7 +126,8 @@ TEST(DesktopWindow, FileOnTheCommandLineIsLoadedAsTheFileMenuLoadsIt) {
     WindowSession s(dir.path(), KobWith(dir.path(), "missing.k10"));
     ASSERT_TRUE(s.Started()) << s.Error();
     EXPECT_TRUE(StillPicture(s) == new_object);
-    EXPECT_TRUE(WaitForOutput(s, "kob: missing.k10: cannot open it: No such file or directory.\n")) << s.Output();
+    EXPECT_TRUE(WaitForOutput(s, "kob: missing.k10: cannot open it: No such file or directory.\n"))
+        << s.Output();
     EXPECT_EQ(s.Close(), 0);
   }
 }
