@@ -14,6 +14,7 @@
 #include "geometry/rotate.h"
 #include "geometry/tables.h"
 #include "geometry/visibility.h"
+#include "platform/backend.h"
 #include "platform/conio.h"
 #include "platform/xlib.h"
 #include "render/dotview.h"
@@ -25,6 +26,7 @@
 #include "ui/help.h"
 #include "ui/menus.h"
 #include "ui/startfile.h"
+#include "ui/recovery.h"
 
 namespace {
 
@@ -175,15 +177,21 @@ void StartUp() {
 }
 
 int KobMain() {
-  StartUp();
-  Intro();
-  NewObject();
-  ViewMode = 2;
-  LoadFileToOpenAtStart();
-  do {
-    RunEditor();
-  } while (time_to_quit == 0);
+  try {
+    StartUp();
+    Intro();
+    NewObject();
+    ViewMode = 2;
+    LoadFileToOpenAtStart();
+    do {
+      RunEditor();
+    } while (time_to_quit == 0);
+  } catch (const QuitRequest&) {
+    // The window was closed or a quit signal came, in whatever the program was doing: it
+    // ends the way "[Q]uit" does.
+  }
 
+  KeepRecoveryCopy();
   x_text_mode();
   // On the text screen as on DOS, and on standard output so it stays in the terminal.
   for (const char* line : kExitText) {

@@ -5,9 +5,22 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/sdl/command_line.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/shell.h"
 #include "platform/signals.h"
+#include "ui/recovery.h"
 #include "ui/startfile.h"
+
+namespace {
+
+// With the display gone the program cannot go on; what it can still do touches no window.
+void LastWordsWithoutDisplay() {
+  KeepRecoveryCopy();
+  EndCommandShell();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const KobCommandLine command_line = ParseKobCommandLine(argc, argv);
@@ -15,7 +28,8 @@ int main(int argc, char** argv) {
   if (!command_line.file.empty()) FileToOpenAtStart = command_line.file.c_str();
   InstallSignalHandlers();
   ResetMachine();
-  static SdlBackend backend;
+  // Never destroyed: a destructor run at exit would talk to a display that may be gone.
+  SdlBackend& backend = *new SdlBackend;
   std::string error;
   if (!backend.Open(&error)) {
     for (char& c : error)
@@ -23,6 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kob: cannot open its window: %s\n", error.empty() ? "unknown SDL error" : error.c_str());
     return 1;
   }
+  EndOnDisplayLoss(LastWordsWithoutDisplay);
   InstallBackend(&backend);
   const int status = KobMain();
   InstallBackend(nullptr);

@@ -1,15 +1,20 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screen_image.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/surface_presenter.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -94,6 +99,23 @@ SDL_Texture* CreateScreenTexture(SDL_Renderer* renderer, int w, int h) {
   return t;
 }
 
+// SDL's waits go on through a signal: a thread of its own turns a quit signal into a close
+// of the window, which ends the wait at once. Started once; it lasts as long as the program.
+void CloseOnQuitSignal() {
+  static bool started = false;
+  const int fd = QuitSignalDescriptor();
+  if (started || fd < 0) return;
+  started = true;
+  std::thread([fd] {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }).detach();
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend() : pacer_(SDL_GetPerformanceFrequency()) {}
@@ -138,10 +160,12 @@ bool SdlBackend::Open(std::string* error) {
   }
   page_texture_valid_ = text_texture_valid_ = false;
   SDL_StartTextInput();
+  CloseOnQuitSignal();
   // A DOS mouse driver exists when the host has a pointer; the dummy video drivers have none.
   const char* driver = SDL_GetCurrentVideoDriver();
   machine.mouse_present = driver && !IsInvisibleDriver(driver);
   repaint_ = true;
+  close_requested_ = false;
   return true;
 }
 
@@ -159,10 +183,9 @@ void SdlBackend::Close() {
   if (was_open) SDL_Quit();
 }
 
-[[noreturn]] void SdlBackend::QuitProgram() {
-  // Closing the window ends the program as quitting does: cleanly, with status 0.
-  Close();
-  std::exit(0);
+void SdlBackend::ThrowIfQuitting() const {
+  // Closing the window or a quit signal ends the program as "[Q]uit" does, from the top.
+  if (close_requested_ || QuitSignalled()) throw QuitRequest{};
 }
 
 // --- Events
@@ -170,7 +193,8 @@ void SdlBackend::Close() {
 void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      QuitProgram();
+      close_requested_ = true;
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -227,6 +251,7 @@ void SdlBackend::HandleQueuedEvents() {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
   TakeMouseMotion();
+  ThrowIfQuitting();
 }
 
 void SdlBackend::HandleEventsUnlessFresh() {
