@@ -1,0 +1,188 @@
+// Every way out of the real program in its real window: the window closed, a quit signal,
+// the X server dying, each in the states a user can be in. Closing and signals end as
+// "[Q]uit" does (status 0, the exit text on standard output, a recovery copy exactly when
+// [Q]uit keeps one); a dead display ends the program at once with status 1 and one line on
+// standard error. No child of the program (the command shell) outlives it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Standard output ends with the exit text: its title line and the two lines after it.
+bool EndsWithExitText(const std::string& out) {
+  const std::string title = "KOB v1.1 - 3D object editor\n";
+  const size_t at = out.rfind(title);
+  if (at == std::string::npos) return false;
+  const std::string rest = out.substr(at + title.size());
+  return std::count(rest.begin(), rest.end(), '\n') == 2 && rest.back() == '\n';
+}
+
+// Recovery copies in the state folder, as their writer names them.
+int RecoveryCopies(const std::string& state_home) {
+  std::error_code ignored;
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator(state_home + "/kob", ignored)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("unsaved-", 0) == 0 && entry.path().extension() == ".k10") n++;
+  }
+  return n;
+}
+
+// The processes whose parent is pid, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t paren = line.rfind(')');   // the name may hold blanks and parentheses
+    if (paren == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(line.c_str() + paren + 1, " %c %d", &state, &parent) == 2 && parent == pid)
+      children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+bool Gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+
+// Where the user is when the program is told to end.
+struct State {
+  const char* name;
+  bool intro;           // kob.k10 in the folder, so the intro spins it
+  bool changed;         // the object was edited first
+  const char* keys;     // typed after the edit
+  bool ends_with_return;
+  bool shell;           // a child of the program runs
+};
+
+const State kIntro = {"the intro", true, false, "", false, false};
+const State kEditorUnchanged = {"the editor, object as it started", false, false, "", false, false};
+const State kEditor = {"the editor", false, true, "", false, false};
+const State kPrompt = {"the vertex count prompt", false, true, "Cy", false, false};
+const State kDialog = {"the load dialog", false, true, "fl", false, false};
+const State kHelp = {"the help screen", false, true, "?", false, false};
+const State kPick = {"a pick of a vertex", false, true, "Cy3", true, false};
+const State kShell = {"the command shell", false, true, "fd", false, true};
+
+// A session in a fresh folder, with a state folder of its own and /bin/sh as the shell.
+class QuitWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SHELL", "/bin/sh", 1);
+  }
+
+  // Starts the program and brings it into state.
+  std::unique_ptr<WindowSession> Start(const State& state) {
+    dir_ = std::make_unique<TempDir>();
+    state_home_ = std::make_unique<TempDir>();
+    setenv("XDG_STATE_HOME", state_home_->path().c_str(), 1);
+    if (state.intro) fs::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", dir_->path() + "/kob.k10");
+    auto s = std::make_unique<WindowSession>(dir_->path());
+    if (!s->Started()) return s;
+    if (state.intro) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));   // spinning: never still
+      return s;
+    }
+    EXPECT_TRUE(s->WaitForStill());
+    if (state.changed) {
+      s->Keys("8");    // dot 0 up: the object differs from the new one
+      EXPECT_TRUE(s->WaitForStill());
+    }
+    s->Keys(state.keys);
+    if (state.ends_with_return) s->Key("Return");
+    EXPECT_TRUE(s->WaitForStill());
+    return s;
+  }
+
+  // How many recovery copies [Q]uit keeps of a changed object: the measure for every other
+  // way out.
+  int CopiesAfterQuit() {
+    auto s = Start(kEditor);
+    EXPECT_TRUE(s->Started()) << s->Error();
+    s->Keys("fq");
+    EXPECT_EQ(s->WaitForExit(), 0) << s->Output();
+    return RecoveryCopies(state_home_->path());
+  }
+
+  int Copies() const { return RecoveryCopies(state_home_->path()); }
+
+  std::unique_ptr<TempDir> dir_, state_home_;
+};
+
+TEST_F(QuitWindow, ClosingTheWindowEndsAsQuitDoes) {
+  const int copies = CopiesAfterQuit();
+  for (const State& state : {kEditorUnchanged, kEditor, kDialog, kHelp, kShell}) {
+    SCOPED_TRACE(state.name);
+    auto s = Start(state);
+    ASSERT_TRUE(s->Started()) << s->Error();
+    const std::vector<pid_t> children = ChildrenOf(s->ProgramPid());
+    EXPECT_EQ(children.empty(), !state.shell);
+    EXPECT_EQ(s->Close(), 0) << s->Output();
+    EXPECT_TRUE(EndsWithExitText(s->StandardOutput())) << s->StandardOutput();
+    EXPECT_EQ(s->StandardError(), "");
+    EXPECT_EQ(Copies(), state.changed ? copies : 0);
+    for (pid_t child : children) EXPECT_TRUE(Gone(child)) << "child " << child << " outlived the program";
+  }
+}
+
+TEST_F(QuitWindow, QuitSignalsEndAsQuitDoes) {
+  const int copies = CopiesAfterQuit();
+  struct Case {
+    State state;
+    int signal;
+  };
+  const Case cases[] = {{kEditorUnchanged, SIGTERM}, {kEditor, SIGTERM}, {kDialog, SIGTERM}, {kHelp, SIGHUP},
+                        {kPick, SIGINT}, {kShell, SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state.name) + ", " + strsignal(c.signal));
+    auto s = Start(c.state);
+    ASSERT_TRUE(s->Started()) << s->Error();
+    const std::vector<pid_t> children = ChildrenOf(s->ProgramPid());
+    EXPECT_EQ(children.empty(), !c.state.shell);
+    kill(s->ProgramPid(), c.signal);
+    EXPECT_EQ(s->WaitForExit(), 0) << s->Output();
+    EXPECT_TRUE(EndsWithExitText(s->StandardOutput())) << s->StandardOutput();
+    EXPECT_EQ(s->StandardError(), "");
+    EXPECT_EQ(Copies(), c.state.changed ? copies : 0);
+    for (pid_t child : children) EXPECT_TRUE(Gone(child)) << "child " << child << " outlived the program";
+  }
+}
+
+TEST_F(QuitWindow, DeadDisplayEndsTheProgramAtOnce) {
+  const int copies = CopiesAfterQuit();
+  for (const State& state : {kIntro, kEditor, kPrompt, kDialog, kHelp, kPick, kShell}) {
+    SCOPED_TRACE(state.name);
+    auto s = Start(state);
+    ASSERT_TRUE(s->Started()) << s->Error();
+    const std::vector<pid_t> children = ChildrenOf(s->ProgramPid());
+    EXPECT_EQ(children.empty(), !state.shell);
+    s->KillServer();
+    EXPECT_EQ(s->WaitForExit(1000), 1) << "the program did not end within a second; " << s->Output();
+    EXPECT_EQ(s->StandardError(), "kob: lost the connection to the display\n");
+    EXPECT_EQ(Copies(), state.changed ? copies : 0);
+    for (pid_t child : children) EXPECT_TRUE(Gone(child)) << "child " << child << " outlived the program";
+  }
+}
+
+}  // namespace
