@@ -2,7 +2,8 @@
 # make test  - the same set-up, then every test (window tests under Xvfb included), the whole
 #              suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
 #              fuzz target for FUZZ_SECONDS
-# make fuzz  - the fuzz targets side by side until Ctrl-C
+# make fuzz  - the fuzz targets side by side, FUZZ_JOBS processes each, until Ctrl-C (or for
+#              FUZZ_SECONDS when given: make fuzz FUZZ_SECONDS=600)
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb
 # make format - clang-format every source file in place (.clang-format)
 # make lint   - the format check and clang-tidy (.clang-tidy) over the sources; not part of make test
@@ -13,6 +14,7 @@ FUZZ_BUILD ?= build-fuzz
 WEB_BUILD  ?= build-web
 FUZZ_SECONDS ?= 60
 JOBS  ?= $(shell nproc)
+FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
 
 # Any sanitizer report ends the test with a failure; leaks count as reports.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
@@ -52,7 +54,7 @@ test-fuzz: build-fuzz
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 fuzz: build-fuzz
-	fuzz/run.sh $(FUZZ_BUILD) 0
+	fuzz/run.sh $(FUZZ_BUILD) $(if $(filter file,$(origin FUZZ_SECONDS)),0,$(FUZZ_SECONDS)) $(FUZZ_JOBS)
 
 bench: build
 	$(BUILD)/kob_bench
