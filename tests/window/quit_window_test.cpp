@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,6 +91,7 @@ class QuitWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SHELL", "/bin/sh", 1);
+    copies_after_quit_ = CopiesAfterQuit();
   }
 
   // Starts the program and brings it into state.
@@ -125,29 +127,47 @@ class QuitWindow : public ::testing::Test {
     return RecoveryCopies(state_home_->path());
   }
 
-  int Copies() const { return RecoveryCopies(state_home_->path()); }
+  struct Ending {
+    int status = -1;
+    std::string out, err;
+  };
+
+  // Starts the program, brings it into state and ends it with end (which returns the exit
+  // status). Checks what every way out must do: no child left, a recovery copy exactly when
+  // [Q]uit would keep one.
+  Ending EndIn(const State& state, const std::function<int(WindowSession&)>& end) {
+    auto s = Start(state);
+    if (!s->Started()) {
+      ADD_FAILURE() << s->Error();
+      return {};
+    }
+    const std::vector<pid_t> children = ChildrenOf(s->ProgramPid());
+    EXPECT_EQ(children.empty(), !state.shell);
+    const int status = end(*s);
+    EXPECT_EQ(RecoveryCopies(state_home_->path()), state.changed ? copies_after_quit_ : 0);
+    for (pid_t child : children) EXPECT_TRUE(Gone(child)) << "child " << child << " outlived the program";
+    return {status, s->StandardOutput(), s->StandardError()};
+  }
+
+  // As after [Q]uit: status 0, the exit text on standard output, nothing on standard error.
+  static void ExpectEndedAsQuitDoes(const Ending& e) {
+    EXPECT_EQ(e.status, 0) << e.out << e.err;
+    EXPECT_TRUE(EndsWithExitText(e.out)) << e.out;
+    EXPECT_EQ(e.err, "");
+  }
 
   std::unique_ptr<TempDir> dir_, state_home_;
+  int copies_after_quit_ = 0;
 };
 
 TEST_F(QuitWindow, ClosingTheWindowEndsAsQuitDoes) {
-  const int copies = CopiesAfterQuit();
   for (const State& state : {kEditorUnchanged, kEditor, kDialog, kHelp, kShell}) {
     SCOPED_TRACE(state.name);
-    auto s = Start(state);
-    ASSERT_TRUE(s->Started()) << s->Error();
-    const std::vector<pid_t> children = ChildrenOf(s->ProgramPid());
-    EXPECT_EQ(children.empty(), !state.shell);
-    EXPECT_EQ(s->Close(), 0) << s->Output();
-    EXPECT_TRUE(EndsWithExitText(s->StandardOutput())) << s->StandardOutput();
-    EXPECT_EQ(s->StandardError(), "");
-    EXPECT_EQ(Copies(), state.changed ? copies : 0);
-    for (pid_t child : children) EXPECT_TRUE(Gone(child)) << "child " << child << " outlived the program";
+    ExpectEndedAsQuitDoes(EndIn(state, [](WindowSession& s) { return s.Close(); }));
   }
 }
 
 TEST_F(QuitWindow, QuitSignalsEndAsQuitDoes) {
-  const int copies = CopiesAfterQuit();
   struct Case {
     State state;
     int signal;
@@ -156,32 +176,22 @@ TEST_F(QuitWindow, QuitSignalsEndAsQuitDoes) {
                         {kPick, SIGINT}, {kShell, SIGTERM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.state.name) + ", " + strsignal(c.signal));
-    auto s = Start(c.state);
-    ASSERT_TRUE(s->Started()) << s->Error();
-    const std::vector<pid_t> children = ChildrenOf(s->ProgramPid());
-    EXPECT_EQ(children.empty(), !c.state.shell);
-    kill(s->ProgramPid(), c.signal);
-    EXPECT_EQ(s->WaitForExit(), 0) << s->Output();
-    EXPECT_TRUE(EndsWithExitText(s->StandardOutput())) << s->StandardOutput();
-    EXPECT_EQ(s->StandardError(), "");
-    EXPECT_EQ(Copies(), c.state.changed ? copies : 0);
-    for (pid_t child : children) EXPECT_TRUE(Gone(child)) << "child " << child << " outlived the program";
+    ExpectEndedAsQuitDoes(EndIn(c.state, [&c](WindowSession& s) {
+      kill(s.ProgramPid(), c.signal);
+      return s.WaitForExit();
+    }));
   }
 }
 
 TEST_F(QuitWindow, DeadDisplayEndsTheProgramAtOnce) {
-  const int copies = CopiesAfterQuit();
   for (const State& state : {kIntro, kEditor, kPrompt, kDialog, kHelp, kPick, kShell}) {
     SCOPED_TRACE(state.name);
-    auto s = Start(state);
-    ASSERT_TRUE(s->Started()) << s->Error();
-    const std::vector<pid_t> children = ChildrenOf(s->ProgramPid());
-    EXPECT_EQ(children.empty(), !state.shell);
-    s->KillServer();
-    EXPECT_EQ(s->WaitForExit(1000), 1) << "the program did not end within a second; " << s->Output();
-    EXPECT_EQ(s->StandardError(), "kob: lost the connection to the display\n");
-    EXPECT_EQ(Copies(), state.changed ? copies : 0);
-    for (pid_t child : children) EXPECT_TRUE(Gone(child)) << "child " << child << " outlived the program";
+    const Ending e = EndIn(state, [](WindowSession& s) {
+      s.KillServer();
+      return s.WaitForExit(1000);
+    });
+    EXPECT_EQ(e.status, 1) << "-1: the program did not end within a second; " << e.out << e.err;
+    EXPECT_EQ(e.err, "kob: lost the connection to the display\n");
   }
 }
 
