@@ -437,6 +437,10 @@ std::string WindowSession::StandardOutput() const { return FileText(output_path_
 
 std::string WindowSession::StandardError() const { return FileText(error_path_); }
 
+void WindowSession::Signal(int sig) {
+  if (ProgramPid() > 0) kill(ProgramPid(), sig);
+}
+
 void WindowSession::KillServer() {
   if (server_ <= 0) return;
   kill(server_, SIGKILL);

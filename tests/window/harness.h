@@ -87,8 +87,9 @@ class WindowSession {
   std::string StandardOutput() const;
   std::string StandardError() const;
 
-  // The program's process id while it runs, for sending it signals.
+  // The program's process id while it runs (else -1), and a signal sent to it then.
   pid_t ProgramPid() const { return exit_status_ == -2 ? program_ : -1; }
+  void Signal(int sig);
   // Kills the X server at once, as a crash would, and returns once it is gone.
   void KillServer();
 

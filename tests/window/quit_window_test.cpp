@@ -177,7 +177,7 @@ TEST_F(QuitWindow, QuitSignalsEndAsQuitDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.state.name) + ", " + strsignal(c.signal));
     ExpectEndedAsQuitDoes(EndIn(c.state, [&c](WindowSession& s) {
-      kill(s.ProgramPid(), c.signal);
+      s.Signal(c.signal);
       return s.WaitForExit();
     }));
   }
