@@ -50,8 +50,9 @@ build-fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_k10_reader fuzz_editor
 
+# Two jobs a target, so that every test run goes through libFuzzer's jobs as make fuzz does.
 test-fuzz: build-fuzz
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) 2
 
 fuzz: build-fuzz
 	fuzz/run.sh $(FUZZ_BUILD) $(if $(filter file,$(origin FUZZ_SECONDS)),0,$(FUZZ_SECONDS)) $(FUZZ_JOBS)

@@ -6,7 +6,7 @@
 # jobs, BUILD_DIR/logs/<target>/fuzz-<job>.log. Fails when any target finds a crash.
 set -uo pipefail
 src=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "$1" && pwd)
+build=$(cd "$1" && pwd -P)
 seconds=$2
 jobs=${3:-1}
 targets=(k10_reader editor)
@@ -15,10 +15,12 @@ targets=(k10_reader editor)
 export TMPDIR="$build/tmp"
 rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 
-# The runs a target made: the last count each of its processes reported, added up.
+# The runs a target made: the last count each of its fuzzing processes reported, added up.
+# With several jobs those are the jobs' own logs (the main log holds copies of them).
 runs_of() {
-  local t=$1 total=0 n f
-  for f in "$build/fuzz-$t.log" "$build/logs/$t"/fuzz-*.log; do
+  local t=$1 total=0 n f logs=("$build/fuzz-$1.log")
+  [ "$jobs" -gt 1 ] && logs=("$build/logs/$t"/fuzz-*.log)
+  for f in "${logs[@]}"; do
     [ -f "$f" ] || continue
     n=$(grep -aoE '^Done [0-9]+ runs' "$f" | tail -1 | grep -oE '[0-9]+')
     total=$((total + ${n:-0}))
@@ -34,9 +36,10 @@ for t in "${targets[@]}"; do
   [ -f "$src/$t.dict" ] && dict=(-dict="$src/$t.dict")
   parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-  # libFuzzer writes each job's log into the folder it runs in.
+  # libFuzzer writes each job's log into the folder it runs in, and starts each job with the
+  # command line it was given: a relative one, as a user would type, must work there too.
   (cd "$build/logs/$t" &&
-    exec "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    exec "../../fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       "${parallel[@]}" "${dict[@]}" -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "$src/corpus/$t") \
     >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
@@ -45,7 +48,13 @@ status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    echo "fuzz_$t: $(runs_of "$t") runs in $jobs job(s), no crash"
+    runs=$(runs_of "$t")
+    if [ "$runs" -gt 0 ]; then
+      echo "fuzz_$t: $runs runs in $jobs job(s), no crash"
+    else
+      status=1
+      echo "fuzz_$t: FAILED, no log in $build/logs/$t/ says how many runs it made" >&2
+    fi
   else
     status=1
     echo "fuzz_$t: FAILED, see $build/fuzz-$t.log and $build/logs/$t/; the input is in $build/crashes/" >&2
