@@ -68,6 +68,31 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 
 bool Gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 
+// Waits until the picture stops changing but for the text cursor's blink, which a plain
+// wait for a still picture may never see settle: three screenshots in a row that differ
+// in no more pixels than the cursor's cell covers.
+bool WaitUntilSettled(WindowSession& s, int timeout_ms = 5000) {
+  constexpr int kCursorPixels = 400;    // one 9x16 cell shown at 12x29 is 348
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  Image before;
+  int alike = 0;
+  for (; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+    if (!s.Screenshot()) continue;
+    const Image& now = s.LastImage();
+    int differ = kCursorPixels + 1;
+    if (now.width == before.width && now.height == before.height) {
+      differ = 0;
+      for (size_t i = 0; i < now.rgb.size(); i += 3)
+        if (now.rgb[i] != before.rgb[i] || now.rgb[i + 1] != before.rgb[i + 1] || now.rgb[i + 2] != before.rgb[i + 2])
+          differ++;
+    }
+    alike = differ <= kCursorPixels ? alike + 1 : 0;
+    if (alike == 2) return true;
+    before = now;
+  }
+  return false;
+}
+
 // Where the user is when the program is told to end.
 struct State {
   const char* name;
@@ -107,14 +132,14 @@ class QuitWindow : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));   // spinning: never still
       return s;
     }
-    EXPECT_TRUE(s->WaitForStill());
+    EXPECT_TRUE(WaitUntilSettled(*s));
     if (state.changed) {
       s->Keys("8");    // dot 0 up: the object differs from the new one
-      EXPECT_TRUE(s->WaitForStill());
+      EXPECT_TRUE(WaitUntilSettled(*s));
     }
     s->Keys(state.keys);
     if (state.ends_with_return) s->Key("Return");
-    EXPECT_TRUE(s->WaitForStill());
+    EXPECT_TRUE(WaitUntilSettled(*s));
     return s;
   }
 
