@@ -105,6 +105,7 @@ struct State {
 
 const State kIntro = {"the intro", true, false, "", false, false};
 const State kEditorUnchanged = {"the editor, object as it started", false, false, "", false, false};
+const State kAfterIntro = {"the editor after the intro, object as it started", true, false, " ", false, false};
 const State kEditor = {"the editor", false, true, "", false, false};
 const State kPrompt = {"the vertex count prompt", false, true, "Cy", false, false};
 const State kDialog = {"the load dialog", false, true, "fl", false, false};
@@ -116,8 +117,16 @@ const State kShell = {"the command shell", false, true, "fd", false, true};
 class QuitWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    const char* state_home = std::getenv("XDG_STATE_HOME");
+    if (state_home) old_state_home_ = state_home;
     setenv("SHELL", "/bin/sh", 1);
     copies_after_quit_ = CopiesAfterQuit();
+  }
+  void TearDown() override {
+    if (old_state_home_.empty())
+      unsetenv("XDG_STATE_HOME");
+    else
+      setenv("XDG_STATE_HOME", old_state_home_.c_str(), 1);
   }
 
   // Starts the program and brings it into state.
@@ -128,15 +137,15 @@ class QuitWindow : public ::testing::Test {
     if (state.intro) fs::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", dir_->path() + "/kob.k10");
     auto s = std::make_unique<WindowSession>(dir_->path());
     if (!s->Started()) return s;
-    if (state.intro) {
+    if (state.intro)
       std::this_thread::sleep_for(std::chrono::milliseconds(500));   // spinning: never still
-      return s;
-    }
-    EXPECT_TRUE(WaitUntilSettled(*s));
+    else
+      EXPECT_TRUE(WaitUntilSettled(*s));
     if (state.changed) {
       s->Keys("8");    // dot 0 up: the object differs from the new one
       EXPECT_TRUE(WaitUntilSettled(*s));
     }
+    if (*state.keys == '\0') return s;
     s->Keys(state.keys);
     if (state.ends_with_return) s->Key("Return");
     EXPECT_TRUE(WaitUntilSettled(*s));
@@ -183,11 +192,12 @@ class QuitWindow : public ::testing::Test {
   }
 
   std::unique_ptr<TempDir> dir_, state_home_;
+  std::string old_state_home_;
   int copies_after_quit_ = 0;
 };
 
 TEST_F(QuitWindow, ClosingTheWindowEndsAsQuitDoes) {
-  for (const State& state : {kEditorUnchanged, kEditor, kDialog, kHelp, kShell}) {
+  for (const State& state : {kIntro, kAfterIntro, kEditorUnchanged, kEditor, kDialog, kHelp, kShell}) {
     SCOPED_TRACE(state.name);
     ExpectEndedAsQuitDoes(EndIn(state, [](WindowSession& s) { return s.Close(); }));
   }
