@@ -181,7 +181,7 @@ int KobMain() {
     StartUp();
     Intro();
     NewObject();
-    NoteObjectStored();   // the editor starts from the new object, whatever the intro showed
+    NoteObjectStored();  // the editor starts from the new object, whatever the intro showed
     ViewMode = 2;
     LoadFileToOpenAtStart();
     do {

@@ -50,7 +50,7 @@ void Intro() {
   const char* refused = ReadK10(file);
   std::fclose(file);
   if (refused) return;
-  NoteObjectStored();   // as loaded: closing during the intro keeps no copy of it
+  NoteObjectStored();  // as loaded: closing during the intro keeps no copy of it
 
   CalculateNormals();
   XRotation = 1;

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every run starts from the same empty directory.
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(work_dir->path(), ignored)) fs::remove_all(entry.path(), ignored);
+  for (const auto& entry : fs::directory_iterator(work_dir->path(), ignored))
+    fs::remove_all(entry.path(), ignored);
   fs::current_path(work_dir->path());
   const std::string why = editorcase::Run(data, size);
   fs::current_path(start_dir);

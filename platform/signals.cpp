@@ -26,7 +26,7 @@ void InstallSignalHandlers() {
   struct sigaction quit = {};
   quit.sa_handler = NoteQuitSignal;
   sigemptyset(&quit.sa_mask);
-  quit.sa_flags = SA_RESTART;   // a read or write under way goes on; the flag is seen at the next wait
+  quit.sa_flags = SA_RESTART;  // a read or write under way goes on; the flag is seen at the next wait
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &quit, nullptr);
   std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -58,7 +58,7 @@ TEST_F(Quit, ClosingTheWindowAnywhereEndsAsQuitDoes) {
       {"the file menu", "f", false, false},
       {"the load dialog", "8fl", false, true},
       {"the save dialog", "fs", false, false},
-      {"the vertex count prompt", "Cy", false, true},   // the polygon is made as it is asked for
+      {"the vertex count prompt", "Cy", false, true},  // the polygon is made as it is asked for
       {"a pick of a vertex", "Cy3\r", false, true},
       {"the help screen", "8?", false, true},
       {"the scaling dialog", "S", false, false},
@@ -68,8 +68,7 @@ TEST_F(Quit, ClosingTheWindowAnywhereEndsAsQuitDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend = HeadlessBackend();
-    if (c.intro)
-      std::filesystem::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", "kob.k10");
+    if (c.intro) std::filesystem::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", "kob.k10");
     backend.PushKeys(c.keys);
     backend.PushClose();
     EXPECT_EQ(RunMain(), 0);

@@ -309,7 +309,7 @@ TEST_F(SdlBackendTest, ClosingTheWindowEndsEveryWaitWithAQuitRequest) {
     backend.Close();
     std::string error;
     ASSERT_TRUE(backend.Open(&error)) << error;
-    PushKey(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a");   // a key in the same poll does not hold it up
+    PushKey(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a");  // a key in the same poll does not hold it up
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);
@@ -333,7 +333,7 @@ TEST_F(SdlBackendTest, QuitSignalEndsAWaitAtOnce) {
           kill(getpid(), SIGTERM);
         }).detach();
         try {
-          backend.WaitForKey();     // on the graphics screen: wakes once a second otherwise
+          backend.WaitForKey();  // on the graphics screen: wakes once a second otherwise
         } catch (const QuitRequest&) {
           std::exit(SDL_GetTicks64() - start < 900 ? 0 : 2);
         }

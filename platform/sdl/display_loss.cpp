@@ -39,10 +39,11 @@ void EndOnDisplayLoss(void (*last_words)()) {
   // The libX11 that SDL opened for itself: its handlers are the whole library's.
   void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (!x11) return;
-  const auto set_io_handler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  const auto set_io_handler =
+      reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
   const auto set_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
   display_lost_last_words = last_words;
   if (set_io_handler) set_io_handler(OnIoError);
   if (set_handler) set_handler(OnProtocolError);
-  dlclose(x11);   // drops only the reference taken here; SDL keeps the library loaded
+  dlclose(x11);  // drops only the reference taken here; SDL keeps the library loaded
 }

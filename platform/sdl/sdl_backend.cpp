@@ -192,9 +192,7 @@ void SdlBackend::ThrowIfQuitting() const {
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      close_requested_ = true;
-      break;
+    case SDL_QUIT: close_requested_ = true; break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -56,7 +56,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     std::ifstream stat(entry.path() / "stat");
     std::string line;
     std::getline(stat, line);
-    const size_t paren = line.rfind(')');   // the name may hold blanks and parentheses
+    const size_t paren = line.rfind(')');  // the name may hold blanks and parentheses
     if (paren == std::string::npos) continue;
     char state = 0;
     int parent = 0;
@@ -72,18 +72,20 @@ bool Gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 // wait for a still picture may never see settle: three screenshots in a row that differ
 // in no more pixels than the cursor's cell covers.
 bool WaitUntilSettled(WindowSession& s, int timeout_ms = 5000) {
-  constexpr int kCursorPixels = 400;    // one 9x16 cell shown at 12x29 is 348
+  constexpr int kCursorPixels = 400;  // one 9x16 cell shown at 12x29 is 348
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   Image before;
   int alike = 0;
-  for (; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+  for (; std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
     if (!s.Screenshot()) continue;
     const Image& now = s.LastImage();
     int differ = kCursorPixels + 1;
     if (now.width == before.width && now.height == before.height) {
       differ = 0;
       for (size_t i = 0; i < now.rgb.size(); i += 3)
-        if (now.rgb[i] != before.rgb[i] || now.rgb[i + 1] != before.rgb[i + 1] || now.rgb[i + 2] != before.rgb[i + 2])
+        if (now.rgb[i] != before.rgb[i] || now.rgb[i + 1] != before.rgb[i + 1] ||
+            now.rgb[i + 2] != before.rgb[i + 2])
           differ++;
     }
     alike = differ <= kCursorPixels ? alike + 1 : 0;
@@ -96,16 +98,17 @@ bool WaitUntilSettled(WindowSession& s, int timeout_ms = 5000) {
 // Where the user is when the program is told to end.
 struct State {
   const char* name;
-  bool intro;           // kob.k10 in the folder, so the intro spins it
-  bool changed;         // the object was edited first
-  const char* keys;     // typed after the edit
+  bool intro;        // kob.k10 in the folder, so the intro spins it
+  bool changed;      // the object was edited first
+  const char* keys;  // typed after the edit
   bool ends_with_return;
-  bool shell;           // a child of the program runs
+  bool shell;  // a child of the program runs
 };
 
 const State kIntro = {"the intro", true, false, "", false, false};
 const State kEditorUnchanged = {"the editor, object as it started", false, false, "", false, false};
-const State kAfterIntro = {"the editor after the intro, object as it started", true, false, " ", false, false};
+const State kAfterIntro = {
+    "the editor after the intro, object as it started", true, false, " ", false, false};
 const State kEditor = {"the editor", false, true, "", false, false};
 const State kPrompt = {"the vertex count prompt", false, true, "Cy", false, false};
 const State kDialog = {"the load dialog", false, true, "fl", false, false};
@@ -123,10 +126,8 @@ class QuitWindow : public ::testing::Test {
     copies_after_quit_ = CopiesAfterQuit();
   }
   void TearDown() override {
-    if (old_state_home_.empty())
-      unsetenv("XDG_STATE_HOME");
-    else
-      setenv("XDG_STATE_HOME", old_state_home_.c_str(), 1);
+    if (old_state_home_.empty()) unsetenv("XDG_STATE_HOME");
+    else setenv("XDG_STATE_HOME", old_state_home_.c_str(), 1);
   }
 
   // Starts the program and brings it into state.
@@ -134,15 +135,14 @@ class QuitWindow : public ::testing::Test {
     dir_ = std::make_unique<TempDir>();
     state_home_ = std::make_unique<TempDir>();
     setenv("XDG_STATE_HOME", state_home_->path().c_str(), 1);
-    if (state.intro) fs::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", dir_->path() + "/kob.k10");
+    if (state.intro)
+      fs::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", dir_->path() + "/kob.k10");
     auto s = std::make_unique<WindowSession>(dir_->path());
     if (!s->Started()) return s;
-    if (state.intro)
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));   // spinning: never still
-    else
-      EXPECT_TRUE(WaitUntilSettled(*s));
+    if (state.intro) std::this_thread::sleep_for(std::chrono::milliseconds(500));  // spinning: never still
+    else EXPECT_TRUE(WaitUntilSettled(*s));
     if (state.changed) {
-      s->Keys("8");    // dot 0 up: the object differs from the new one
+      s->Keys("8");  // dot 0 up: the object differs from the new one
       EXPECT_TRUE(WaitUntilSettled(*s));
     }
     if (*state.keys == '\0') return s;
@@ -208,8 +208,12 @@ TEST_F(QuitWindow, QuitSignalsEndAsQuitDoes) {
     State state;
     int signal;
   };
-  const Case cases[] = {{kEditorUnchanged, SIGTERM}, {kEditor, SIGTERM}, {kDialog, SIGTERM}, {kHelp, SIGHUP},
-                        {kPick, SIGINT}, {kShell, SIGTERM}};
+  const Case cases[] = {{kEditorUnchanged, SIGTERM},
+                        {kEditor, SIGTERM},
+                        {kDialog, SIGTERM},
+                        {kHelp, SIGHUP},
+                        {kPick, SIGINT},
+                        {kShell, SIGTERM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.state.name) + ", " + strsignal(c.signal));
     ExpectEndedAsQuitDoes(EndIn(c.state, [&c](WindowSession& s) {
