@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   EndOnDisplayLoss(LastWordsWithoutDisplay);
   InstallBackend(&backend);
   const int status = KobMain();
-  EndOnDisplayLoss(nullptr);   // the shut-down has kept its copy and the shell is gone
+  EndOnDisplayLoss(nullptr);  // the shut-down has kept its copy and the shell is gone
   InstallBackend(nullptr);
   backend.Close();
   return status;
