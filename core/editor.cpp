@@ -25,8 +25,8 @@
 #include "ui/filemenu.h"
 #include "ui/help.h"
 #include "ui/menus.h"
-#include "ui/startfile.h"
 #include "ui/recovery.h"
+#include "ui/startfile.h"
 
 namespace {
 
