@@ -2,7 +2,8 @@
 # make test  - the same set-up, then every test (window tests under Xvfb included), the whole
 #              suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
 #              fuzz target for FUZZ_SECONDS
-# make fuzz  - the fuzz targets side by side until Ctrl-C
+# make fuzz  - the fuzz targets side by side, FUZZ_JOBS processes each, until Ctrl-C (or for
+#              FUZZ_SECONDS when given: make fuzz FUZZ_SECONDS=600)
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb
 # make format - clang-format every source file in place (.clang-format)
 # make lint   - the format check and clang-tidy (.clang-tidy) over the sources; not part of make test
@@ -16,6 +17,7 @@ JOBS  ?= $(shell nproc)
 # X displays the window tests' private Xvfb servers may take (the first free one each time);
 # give parallel runs on one machine ranges of their own.
 TEST_DISPLAYS ?= 100-199
+FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
 
 # Any sanitizer report ends the test with a failure; leaks count as reports.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
@@ -44,18 +46,19 @@ test: build
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target kob_tests
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target kob_tests k10_tests
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 build-fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_k10_reader fuzz_editor
 
+# Two jobs a target, so that every test run goes through libFuzzer's jobs as make fuzz does.
 test-fuzz: build-fuzz
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) 2
 
 fuzz: build-fuzz
-	fuzz/run.sh $(FUZZ_BUILD) 0
+	fuzz/run.sh $(FUZZ_BUILD) $(if $(filter file,$(origin FUZZ_SECONDS)),0,$(FUZZ_SECONDS)) $(FUZZ_JOBS)
 
 bench: build
 	$(BUILD)/kob_bench

@@ -14,6 +14,7 @@
 #include "geometry/rotate.h"
 #include "geometry/tables.h"
 #include "geometry/visibility.h"
+#include "platform/backend.h"
 #include "platform/conio.h"
 #include "platform/xlib.h"
 #include "render/dotview.h"
@@ -24,6 +25,8 @@
 #include "ui/filemenu.h"
 #include "ui/help.h"
 #include "ui/menus.h"
+#include "ui/recovery.h"
+#include "ui/startfile.h"
 
 namespace {
 
@@ -174,14 +177,22 @@ void StartUp() {
 }
 
 int KobMain() {
-  StartUp();
-  Intro();
-  NewObject();
-  ViewMode = 2;
-  do {
-    RunEditor();
-  } while (time_to_quit == 0);
+  try {
+    StartUp();
+    Intro();
+    NewObject();
+    NoteObjectStored();  // the editor starts from the new object, whatever the intro showed
+    ViewMode = 2;
+    LoadFileToOpenAtStart();
+    do {
+      RunEditor();
+    } while (time_to_quit == 0);
+  } catch (const QuitRequest&) {
+    // The window was closed or a quit signal came, in whatever the program was doing: it
+    // ends the way "[Q]uit" does.
+  }
 
+  KeepRecoveryCopy();
   x_text_mode();
   // On the text screen as on DOS, and on standard output so it stays in the terminal.
   for (const char* line : kExitText) {

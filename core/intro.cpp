@@ -16,6 +16,7 @@
 #include "render/infopanel.h"
 #include "render/polyview.h"
 #include "ui/k10file.h"
+#include "ui/recovery.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void Intro() {
   const char* refused = ReadK10(file);
   std::fclose(file);
   if (refused) return;
+  NoteObjectStored();  // as loaded: closing during the intro keeps no copy of it
 
   CalculateNormals();
   XRotation = 1;

@@ -2,15 +2,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 #include "fuzz/editor_case.h"
 #include "tests/scratch_dir.h"
 
-static PrivateWorkDir* work_dir;
+namespace fs = std::filesystem;
+
+// The save dialog writes only in here. The process works inside it only during a run:
+// libFuzzer starts its jobs, writes their logs and its corpus in the folder it was started
+// in, on paths that may be relative.
+static ScratchDir* work_dir;
+static fs::path start_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Lives for the whole fuzzing session; the save dialog writes only in here.
-  work_dir = new PrivateWorkDir();
+  work_dir = new ScratchDir("kob-work");
+  if (work_dir->path().empty()) {
+    std::fprintf(stderr, "editor: cannot make a private directory\n");
+    std::abort();
+  }
+  start_dir = fs::current_path();
   std::atexit([] { delete work_dir; });
   // Recovery copies of the objects a run drops go to a folder of the session's own.
   static char state_home[] = "/tmp/kob-fuzz-state-XXXXXX";
@@ -22,8 +33,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  work_dir->Empty();
+  // Every run starts from the same empty directory.
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(work_dir->path(), ignored))
+    fs::remove_all(entry.path(), ignored);
+  fs::current_path(work_dir->path());
   const std::string why = editorcase::Run(data, size);
+  fs::current_path(start_dir);
   if (!why.empty()) {
     std::fprintf(stderr, "editor: %s\n", why.c_str());
     std::abort();

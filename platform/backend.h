@@ -9,9 +9,16 @@ struct ScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown by a backend's wait once the user has closed the window or a quit signal has come:
+// the program then leaves whatever it was doing and shuts down as "[Q]uit" does. Nothing
+// of the program's own is held across a wait, so unwinding from any wait is safe.
+struct QuitRequest {};
+
 class Backend {
  public:
   virtual ~Backend() = default;
+
+  // Every wait below, and Poll, throws QuitRequest once the program is asked to end.
 
   // Takes pending host input into the machine and keeps the window live. Never blocks.
   virtual void Poll() = 0;

@@ -41,6 +41,22 @@ constexpr uint8_t kCgaRgb[16][3] = {
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to the VGA's.
 constexpr int kAnsiToCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The shell now running, if any, for ending it on the way out without unwinding.
+pid_t running_child = -1;
+int running_master = -1;
+
+// Hangs up the terminal and ends the child, by force when it does not go within 250 ms.
+void EndChild(pid_t child, int master) {
+  if (master >= 0) close(master);
+  if (child <= 0) return;
+  kill(child, SIGHUP);
+  for (int i = 0; i < 25 && waitpid(child, nullptr, WNOHANG) == 0; i++) usleep(10000);
+  if (waitpid(child, nullptr, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+}
+
 struct Session {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
@@ -54,15 +70,9 @@ struct Session {
 
   ~Session() {
     if (vt) vterm_free(vt);
-    if (master >= 0) close(master);   // hangs up the terminal
-    if (child > 0) {
-      kill(child, SIGHUP);
-      for (int i = 0; i < 50 && waitpid(child, nullptr, WNOHANG) == 0; i++) usleep(10000);
-      if (waitpid(child, nullptr, WNOHANG) == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-      }
-    }
+    running_child = -1;
+    running_master = -1;
+    EndChild(child, master);
   }
 };
 
@@ -274,7 +284,7 @@ void DrainLastOutput(Session& s, bool& hung_up) {
 bool ShellHasExited(Session& s) {
   const pid_t r = waitpid(s.child, nullptr, WNOHANG);
   if (r == 0) return false;
-  s.child = -1;   // reaped (or not ours to wait for)
+  s.child = running_child = -1;   // reaped (or not ours to wait for)
   return true;
 }
 
@@ -313,7 +323,8 @@ bool StartShell(Session& s) {
     (void)!write(status_pipe[1], &error, sizeof error);
     _exit(127);
   }
-  s.child = pid;
+  s.child = running_child = pid;
+  running_master = s.master;
   close(status_pipe[1]);
   int error = 0;
   ssize_t n;
@@ -363,4 +374,12 @@ int RunCommandShell() {
     delay(1);
   }
   return 0;
+}
+
+void EndCommandShell() {
+  const pid_t child = running_child;
+  const int master = running_master;
+  running_child = -1;
+  running_master = -1;
+  EndChild(child, master);
 }

@@ -7,3 +7,6 @@
 void InstallSignalHandlers();
 // True once INT, TERM or HUP has arrived.
 bool QuitSignalled();
+// Becomes readable when INT, TERM or HUP arrives: for a backend whose waits go on through a
+// signal. -1 until InstallSignalHandlers.
+int QuitSignalDescriptor();

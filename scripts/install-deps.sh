@@ -4,7 +4,9 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libvterm-dev console-setup-linux
           libgtest-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick
-          libx11-dev clang libclang-rt-14-dev time clang-format clang-tidy emscripten chromium)
+          libx11-dev clang libclang-rt-14-dev time clang-format clang-tidy emscripten chromium
+          libcli11-dev libpng-dev libgif-dev libassimp-dev libmeshoptimizer-dev
+          desktop-file-utils shared-mime-info man-db file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

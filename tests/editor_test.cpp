@@ -284,7 +284,11 @@ TEST_F(EditorMain, RunsUntilQuitAndLeavesTheExitText) {
   EXPECT_FALSE(TextRow(1).empty());
   EXPECT_FALSE(TextRow(2).empty());
   EXPECT_EQ(TextRow(3), "");
-  EXPECT_EQ(stdout_, title + "\n" + TextRow(1) + "\n" + TextRow(2) + "\n");
+  // The dot moved: the line on its recovery copy comes first, on standard output only.
+  const std::string exit_text = title + "\n" + TextRow(1) + "\n" + TextRow(2) + "\n";
+  ASSERT_GE(stdout_.size(), exit_text.size());
+  EXPECT_EQ(stdout_.substr(stdout_.size() - exit_text.size()), exit_text);
+  EXPECT_EQ(stdout_.rfind("The unsaved object was kept in ", 0), 0u) << stdout_;
 }
 
 TEST_F(EditorMain, StartsWithTheDefaultObjectWhateverTheIntroLoaded) {

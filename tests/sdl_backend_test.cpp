@@ -1,17 +1,21 @@
 // The SDL backend on SDL's dummy video driver: real SDL events in, the real renderer's
 // pixels out, without a display.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/signals.h"
 #include "platform/xlib.h"
 
 namespace {
@@ -285,14 +289,54 @@ TEST_F(SdlBackendTest, TextScreenIsShownAtFourToThree) {
   EXPECT_EQ(px[40 * w + 5] & 0xFFFFFF, 0u);
 }
 
-TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgramWithStatusZero) {
+struct Wait {
+  const char* name;
+  void (*wait)();
+};
+const Wait kWaits[] = {
+    {"Poll", [] { CurrentBackend().Poll(); }},
+    {"WaitForKey", [] { CurrentBackend().WaitForKey(); }},
+    {"WaitForRetrace", [] { CurrentBackend().WaitForRetrace(); }},
+    {"Delay", [] { CurrentBackend().Delay(1000); }},
+    {"WaitForMouse", [] { CurrentBackend().WaitForMouse(); }},
+};
+
+// Closing the window leaves the wait by QuitRequest (the program's own way out), never by
+// ending the process from inside the backend.
+TEST_F(SdlBackendTest, ClosingTheWindowEndsEveryWaitWithAQuitRequest) {
+  for (const Wait& w : kWaits) {
+    SCOPED_TRACE(w.name);
+    backend.Close();
+    std::string error;
+    ASSERT_TRUE(backend.Open(&error)) << error;
+    PushKey(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a");  // a key in the same poll does not hold it up
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_THROW(w.wait(), QuitRequest);
+    EXPECT_THROW(w.wait(), QuitRequest) << "a second wait is left too";
+  }
+}
+
+// A signal does not end SDL's own waits: the backend must see it at once all the same.
+TEST_F(SdlBackendTest, QuitSignalEndsAWaitAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-        backend.WaitForRetrace();
+        InstallSignalHandlers();
+        backend.Close();
+        std::string error;
+        if (!backend.Open(&error)) std::exit(4);
+        const Uint64 start = SDL_GetTicks64();
+        std::thread([] {
+          SDL_Delay(100);
+          kill(getpid(), SIGTERM);
+        }).detach();
+        try {
+          backend.WaitForKey();  // on the graphics screen: wakes once a second otherwise
+        } catch (const QuitRequest&) {
+          std::exit(SDL_GetTicks64() - start < 900 ? 0 : 2);
+        }
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "");

@@ -16,6 +16,7 @@ sources=()
 for f in core/*.cpp geometry/*.cpp render/*.cpp edit/*.cpp ui/*.cpp platform/*.cpp \
          platform/headless/*.cpp platform/web/*.cpp; do
   case "$f" in platform/shell.cpp) continue ;; esac     # the browser's own shell stands in
+  case "$f" in platform/png.cpp) continue ;; esac       # PNG files are the desktop's (no libpng here)
   sources+=("$f")
 done
 sources+=(platform/sdl/screen_image.cpp platform/sdl/motion_scaler.cpp "$fonts")

@@ -1,6 +1,7 @@
 #include "platform/headless/headless.h"
 
 #include "platform/machine.h"
+#include "platform/signals.h"
 
 namespace {
 constexpr uint64_t kRetracesPerSecond = 60;
@@ -14,8 +15,15 @@ void HeadlessBackend::PushKey(uint8_t byte) { keys.push_back(byte); }
 
 void HeadlessBackend::PushMouse(int dx, int dy, int buttons) { mouse.push_back({dx, dy, buttons}); }
 
+bool HeadlessBackend::KeysUsedUp() const { return keys.empty() && !KeyWaiting(); }
+
+void HeadlessBackend::ThrowIfQuitting(bool script_used_up) const {
+  if ((close_after_script && script_used_up) || QuitSignalled()) throw QuitRequest{};
+}
+
 void HeadlessBackend::Poll() {
   while (!keys.empty() && PushKeyByte(keys.front())) keys.pop_front();
+  ThrowIfQuitting(KeysUsedUp());
 }
 
 void HeadlessBackend::WaitForKey() {
@@ -33,15 +41,20 @@ void HeadlessBackend::WaitForRetrace() {
     presents++;
     machine.picture_changed = false;
   }
-  idle_retraces = keys.empty() && !KeyWaiting() ? idle_retraces + 1 : 0;
+  ThrowIfQuitting(KeysUsedUp());
+  idle_retraces = KeysUsedUp() ? idle_retraces + 1 : 0;
   if (idle_retraces > idle_retrace_limit)
     throw ScriptExhausted("the program keeps showing frames without a key to read and the test "
                           "script has no more keys");
 }
 
-void HeadlessBackend::Delay(unsigned ms) { virtual_ms += ms; }
+void HeadlessBackend::Delay(unsigned ms) {
+  virtual_ms += ms;
+  ThrowIfQuitting(KeysUsedUp());
+}
 
 void HeadlessBackend::WaitForMouse() {
+  ThrowIfQuitting(mouse.empty());
   if (mouse.empty())
     throw ScriptExhausted("the program waits for the mouse but the test script has no more mouse input");
   const MouseStep step = mouse.front();

@@ -1,6 +1,7 @@
 // The test backend: no window and no waiting. Keys and mouse steps come from a script;
 // waits only advance a virtual clock. A blocking read with nothing left in the script
-// throws ScriptExhausted, so a test fails at once instead of hanging.
+// throws ScriptExhausted, so a test fails at once instead of hanging. A script may end with
+// the window being closed: the waits then throw QuitRequest, as the real window's do.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,9 @@ class HeadlessBackend : public Backend {
   void PushKeys(const std::string& bytes);
   void PushKey(uint8_t byte);
   void PushMouse(int dx, int dy, int buttons);
+  // The user closes the window once the program has read every scripted key (and, in a
+  // mouse poll, every scripted mouse step).
+  void PushClose() { close_after_script = true; }
 
   void Poll() override;
   void WaitForKey() override;
@@ -37,6 +41,12 @@ class HeadlessBackend : public Backend {
   uint64_t retraces = 0;
   uint64_t presents = 0;               // frames whose picture had changed
   uint64_t idle_retraces = 0;          // frames in a row shown without a key to read
+  bool close_after_script = false;
   bool mouse_captured = false;
   unsigned speaker_hz = 0;
+
+ private:
+  bool KeysUsedUp() const;
+  // Throws QuitRequest once the window is closed or a quit signal came.
+  void ThrowIfQuitting(bool script_used_up) const;
 };

@@ -90,6 +90,12 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
     return out;
   }
 
+  if (s == SDL_SCANCODE_PRINTSCREEN) {
+    out.save_screenshot = true;
+    drop_text_ = true;
+    return out;
+  }
+
   for (const KeypadKey& k : kKeypad) {
     if (k.scancode != s) continue;
     drop_text_ = true;

@@ -1,16 +1,36 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/editor.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/sdl/command_line.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/shell.h"
 #include "platform/signals.h"
+#include "ui/recovery.h"
+#include "ui/startfile.h"
 
-int main(int, char**) {
+namespace {
+
+// With the display gone the program cannot go on; what it can still do touches no window.
+void LastWordsWithoutDisplay() {
+  KeepRecoveryCopy();
+  EndCommandShell();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const KobCommandLine command_line = ParseKobCommandLine(argc, argv);
+  if (command_line.exit_status >= 0) return command_line.exit_status;
+  if (!command_line.file.empty()) FileToOpenAtStart = command_line.file.c_str();
   InstallSignalHandlers();
   ResetMachine();
-  static SdlBackend backend;
+  // Never destroyed: a destructor run at exit would talk to a display that may be gone.
+  SdlBackend& backend = *new SdlBackend;
   std::string error;
   if (!backend.Open(&error)) {
     for (char& c : error)
@@ -18,9 +38,14 @@ int main(int, char**) {
     std::fprintf(stderr, "kob: cannot open its window: %s\n", error.empty() ? "unknown SDL error" : error.c_str());
     return 1;
   }
+  EndOnDisplayLoss(LastWordsWithoutDisplay);
   InstallBackend(&backend);
   const int status = KobMain();
+  EndOnDisplayLoss(nullptr);  // the shut-down has kept its copy and the shell is gone
   InstallBackend(nullptr);
-  backend.Close();
-  return status;
+  // SDL is not shut down: a wake-up message of its own may still be on its way to the window,
+  // and the X error it meets once the window is gone would end the program with status 1.
+  // Ending the process closes the window and the sound device all the same.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

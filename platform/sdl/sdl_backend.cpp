@@ -1,16 +1,32 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screen_image.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/trace.h"
+#include "platform/signals.h"
 
 namespace {
+
+// The one line on standard output that names the picture, or a sentence on standard error.
+void ReportScreenshot() {
+  std::string error;
+  const std::string name = SaveScreenshot(&error);
+  if (name.empty()) std::fprintf(stderr, "kob: the screenshot could not be saved: %s.\n", error.c_str());
+  else std::printf("Screenshot saved as %s\n", name.c_str());
+  std::fflush(stdout);
+}
 
 constexpr uint32_t kBlinkMs = 267;      // the cursor changes every 16 refreshes
 constexpr uint32_t kRefreshMs = 1000 / kRetraceHz + 1;
@@ -84,6 +100,23 @@ SDL_Texture* CreateScreenTexture(SDL_Renderer* renderer, int w, int h) {
   return t;
 }
 
+// SDL's waits go on through a signal: a thread of its own turns a quit signal into a close
+// of the window, which ends the wait at once. Started once; it lasts as long as the program.
+void CloseOnQuitSignal() {
+  static bool started = false;
+  const int fd = QuitSignalDescriptor();
+  if (started || fd < 0) return;
+  started = true;
+  std::thread([fd] {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }).detach();
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend() : pacer_(SDL_GetPerformanceFrequency()) {}
@@ -128,10 +161,12 @@ bool SdlBackend::Open(std::string* error) {
   }
   page_texture_valid_ = text_texture_valid_ = false;
   SDL_StartTextInput();
+  CloseOnQuitSignal();
   // A DOS mouse driver exists when the host has a pointer; the dummy video drivers have none.
   const char* driver = SDL_GetCurrentVideoDriver();
   machine.mouse_present = driver && !IsInvisibleDriver(driver);
   repaint_ = true;
+  close_requested_ = false;
   return true;
 }
 
@@ -149,20 +184,16 @@ void SdlBackend::Close() {
   if (was_open) SDL_Quit();
 }
 
-[[noreturn]] void SdlBackend::QuitProgram() {
-  // Closing the window ends the program as quitting does, with status 0. SDL is not shut
-  // down here: its wake-up message to the window may still be on its way, and the X error
-  // that meets the destroyed window would end the program with status 1 (or worse).
-  std::fflush(nullptr);
-  std::_Exit(0);
+void SdlBackend::ThrowIfQuitting() const {
+  // Closing the window or a quit signal ends the program as "[Q]uit" does, from the top.
+  if (close_requested_ || QuitSignalled()) throw QuitRequest{};
 }
 
 // --- Events
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      QuitProgram();
+    case SDL_QUIT: close_requested_ = true; break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -191,6 +222,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const KeyBytes k = keys_.Translate(event);
       if (k.toggle_fullscreen && event.key.repeat == 0) ToggleFullscreen();
+      if (k.save_screenshot && event.key.repeat == 0) ReportScreenshot();
       // A two-byte key goes in whole or not at all, so a full buffer never splits it.
       if (machine.key_count + k.count <= kKeyQueueSize)
         for (int i = 0; i < k.count; i++) PushKeyByte(k.bytes[i]);
@@ -218,6 +250,7 @@ void SdlBackend::HandleQueuedEvents() {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
   TakeMouseMotion();
+  ThrowIfQuitting();
 }
 
 void SdlBackend::HandleEventsUnlessFresh() {

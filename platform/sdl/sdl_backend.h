@@ -66,7 +66,8 @@ class SdlBackend : public Backend {
   void ToggleFullscreen();
   bool CursorPhaseOn() const;
   uint32_t MsToNextBlink() const;
-  [[noreturn]] void QuitProgram();
+  // Throws QuitRequest once the window was closed or a quit signal came.
+  void ThrowIfQuitting() const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -85,6 +86,7 @@ class SdlBackend : public Backend {
   TextCell shown_text_[kTextRows][kTextCols] = {};
   int shown_cursor_[3] = {};
 
+  bool close_requested_ = false;
   bool repaint_ = true;                  // the window lost its picture (exposed, resized)
   bool shown_ = false;                   // at least one present happened
   VideoMode shown_mode_ = VideoMode::Text;

@@ -216,12 +216,24 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
     return false;
   }
   output_path_ = path;
-  if (!StartTrace()) return false;
+  char error_path[] = "/tmp/kob-window-errors-XXXXXX";
+  const int err = mkostemp(error_path, O_CLOEXEC);
+  if (err < 0) {
+    close(out);
+    error_ = "cannot create the output file";
+    return false;
+  }
+  error_path_ = error_path;
+  if (!StartTrace()) {
+    close(out);
+    close(err);
+    return false;
+  }
   const std::string display = DisplayName();
   program_ = fork();
   if (program_ == 0) {
     dup2(out, 1);
-    dup2(out, 2);
+    dup2(err, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
@@ -232,6 +244,7 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
     _exit(127);
   }
   close(out);
+  close(err);
   std::string id;
   Run({"timeout", "10", "xdotool", "search", "--sync", "--name", "^KOB$"}, &id);
   id = Trim(id);
@@ -252,7 +265,9 @@ void WindowSession::StopProgram() {
   program_ = -1;
   StopTrace();
   if (!output_path_.empty()) std::remove(output_path_.c_str());
+  if (!error_path_.empty()) std::remove(error_path_.c_str());
   output_path_.clear();
+  error_path_.clear();
 }
 
 // The trace is a FIFO, drained all the time by a thread of ours: no file grows (a program
@@ -538,11 +553,32 @@ int WindowSession::WaitForExit(int timeout_ms) {
   return exit_status_;
 }
 
-std::string WindowSession::Output() const {
-  std::ifstream in(output_path_);
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+}  // namespace
+
+std::string WindowSession::Output() const { return StandardOutput() + StandardError(); }
+
+std::string WindowSession::StandardOutput() const { return FileText(output_path_); }
+
+std::string WindowSession::StandardError() const { return FileText(error_path_); }
+
+void WindowSession::Signal(int sig) {
+  if (ProgramPid() > 0) kill(ProgramPid(), sig);
+}
+
+void WindowSession::KillServer() {
+  if (server_ <= 0) return;
+  kill(server_, SIGKILL);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
 }
 
 // --- Without a display

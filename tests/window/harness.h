@@ -100,8 +100,16 @@ class WindowSession {
   // when a signal ended it.
   int Close(int timeout_ms = 5000);
   int WaitForExit(int timeout_ms = 5000);
-  // What the program wrote to stdout and stderr so far.
+  // What the program wrote to stdout and stderr so far; and each of them alone.
   std::string Output() const;
+  std::string StandardOutput() const;
+  std::string StandardError() const;
+
+  // The program's process id while it runs (else -1), and a signal sent to it then.
+  pid_t ProgramPid() const { return exit_status_ == -2 ? program_ : -1; }
+  void Signal(int sig);
+  // Kills the X server at once, as a crash would, and returns once it is gone.
+  void KillServer();
 
   // Runs a command with this session's DISPLAY; returns its exit status, output in *out.
   // Keys it sends are not counted for Settle.
@@ -121,7 +129,7 @@ class WindowSession {
   pid_t server_ = -1, program_ = -1;
   int display_ = -1;
   int exit_status_ = -2;                          // -2 while the program still runs
-  std::string window_, error_, output_path_, trace_path_;
+  std::string window_, error_, output_path_, error_path_, trace_path_;
   Image image_;
   // What the trace has said so far: the key bytes taken, the number of presents, and how
   // many presents had come when the last key byte was taken.

@@ -1,0 +1,116 @@
+#include "k10/gif.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "k10/error.h"
+
+namespace {
+
+struct Rect {
+  int left, top, width, height;
+};
+
+// The part of frame that differs from previous; each frame after the first stores only that
+// (at least one pixel), drawn over the frame before.
+Rect ChangedRect(const PalettedImage& previous, const PalettedImage& frame) {
+  int left = frame.width, right = -1, top = frame.height, bottom = -1;
+  for (int y = 0; y < frame.height; y++)
+    for (int x = 0; x < frame.width; x++) {
+      const size_t i = static_cast<size_t>(y) * frame.width + x;
+      if (previous.pixels[i] == frame.pixels[i]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  if (right < 0) return {0, 0, 1, 1};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+LoopingGif::LoopingGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                       int delay_cs)
+    : path_(path), delay_cs_(delay_cs) {
+  std::vector<GifColorType> colours(256, GifColorType{0, 0, 0});
+  for (size_t i = 0; i < colours.size() && 3 * i + 2 < rgb.size(); i++)
+    colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
+  int error = 0;
+  // giflib would create the file readable by its owner only.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw K10Error(path + ": cannot create it: " + std::strerror(errno) + ".");
+  gif_ = EGifOpenFileHandle(fd, &error);
+  if (!gif_) {
+    close(fd);
+    throw K10Error(path + ": cannot create it: " + GifErrorString(error) + ".");
+  }
+  try {
+    EGifSetGifVersion(gif_, true);
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    if (!map) throw K10Error("Out of memory for the colour table.");
+    const int described = EGifPutScreenDesc(gif_, width, height, 8, 0, map);
+    GifFreeMapObject(map);
+    Check(described);
+
+    // NETSCAPE2.0 with a loop count of 0: play for ever.
+    static const unsigned char kLoop[3] = {1, 0, 0};
+    Check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
+    Check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"));
+    Check(EGifPutExtensionBlock(gif_, 3, kLoop));
+    Check(EGifPutExtensionTrailer(gif_));
+  } catch (...) {
+    EGifCloseFile(gif_, &error);
+    std::remove(path.c_str());
+    throw;
+  }
+}
+
+LoopingGif::~LoopingGif() {
+  if (!gif_) return;
+  int error = 0;
+  EGifCloseFile(gif_, &error);
+  std::remove(path_.c_str());
+}
+
+void LoopingGif::Check(int result) {
+  if (result != GIF_ERROR) return;
+  throw K10Error(path_ + ": the animation could not be written: " + GifErrorString(gif_->Error) + ".");
+}
+
+void LoopingGif::Add(const PalettedImage& frame) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.DelayTime = delay_cs_;
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const size_t length = EGifGCBToExtension(&control, extension);
+  Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+
+  const Rect r =
+      previous_.pixels.empty() ? Rect{0, 0, frame.width, frame.height} : ChangedRect(previous_, frame);
+  Check(EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, nullptr));
+  std::vector<GifPixelType> line(r.width);
+  for (int y = r.top; y < r.top + r.height; y++) {
+    const uint8_t* src = frame.pixels.data() + static_cast<size_t>(y) * frame.width + r.left;
+    std::copy(src, src + r.width, line.begin());
+    Check(EGifPutLine(gif_, line.data(), r.width));
+  }
+  previous_ = frame;
+}
+
+void LoopingGif::Close() {
+  int error = 0;
+  GifFileType* gif = gif_;
+  gif_ = nullptr;
+  if (EGifCloseFile(gif, &error) == GIF_ERROR) {
+    std::remove(path_.c_str());
+    throw K10Error(path_ + ": the animation could not be written: " + GifErrorString(error) + ".");
+  }
+}

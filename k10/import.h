@@ -1,0 +1,13 @@
+// k10 import: a mesh from another program, brought within KOB's limits as an object file.
+#pragma once
+#include <string>
+
+struct ImportOptions {
+  int size = 300;  // largest extent after scaling
+  int max_dots = 300;
+  int max_polygons = 400;
+};
+
+// Reads in through Assimp, fits it to the limits, writes out and prints what was done.
+// Throws K10Error (one sentence) for what cannot be read or brought within the limits.
+void RunImport(const std::string& in, const std::string& out, const ImportOptions& options);

@@ -1,0 +1,103 @@
+// k10: KOB objects on the command line, through the editor's own code on the headless machine.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "k10/error.h"
+#include "k10/export.h"
+#include "k10/import.h"
+#include "k10/info.h"
+#include "k10/render.h"
+
+namespace {
+
+void AddViewOptions(CLI::App* command, ViewOptions& o) {
+  command->add_option("--view", o.view, "polygons, wireframe or dots")->capture_default_str();
+  command->add_option("--camera", o.camera, "front, back, left, right, above or under")
+      ->capture_default_str();
+  command->add_option("--angles", o.angles_text,
+                      "X,Y,Z rotation in half degrees (0-719), as the info panel shows");
+  command->add_option("--depth", o.depth, "distance of the eye, 700-3000")->capture_default_str();
+  command->add_flag("--numbers", o.numbers, "print each dot's number");
+  command->add_flag("--dots", o.dots, "plot every dot");
+  command->add_flag("--panel", o.panel, "draw the info panel");
+  command->add_option("--scale", o.scale, "enlarge by a whole number, nearest neighbour")
+      ->capture_default_str();
+  command->add_option("--size", o.size,
+                      "a square picture of this side around the object, background transparent");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"k10: show, convert and import KOB object files (.k10).", "k10"};
+  app.set_version_flag("--version", std::string("k10 ") + KOB_VERSION);
+  app.require_subcommand(1);
+
+  std::vector<std::string> info_files;
+  bool json = false;
+  auto* info = app.add_subcommand("info", "dots, polygons, bounds and colours of object files");
+  info->add_option("file", info_files, "object files")->required();
+  info->add_flag("--json", json, "print JSON for scripts");
+
+  std::string render_file, render_out;
+  ViewOptions render_options;
+  auto* render = app.add_subcommand("render", "a picture of an object, as the editor shows it, as PNG");
+  render->add_option("file", render_file, "object file")->required();
+  render->add_option("-o,--output", render_out, "PNG file to write")->required();
+  AddViewOptions(render, render_options);
+
+  std::string spin_file, spin_out, axis = "y";
+  int frames = 180;
+  ViewOptions spin_options;
+  auto* turntable = app.add_subcommand("turntable", "the editor's spin as a looping animated GIF");
+  turntable->add_option("file", spin_file, "object file")->required();
+  turntable->add_option("-o,--output", spin_out, "GIF file to write")->required();
+  turntable->add_option("--frames", frames, "frames of 2 degrees each (180: a whole turn)")
+      ->capture_default_str();
+  turntable->add_option("--axis", axis, "x, y or z")->capture_default_str();
+  AddViewOptions(turntable, spin_options);
+
+  std::string export_file, export_out;
+  auto* exporter =
+      app.add_subcommand("export", "an object as OBJ, PLY, STL, glTF, GLB or COLLADA (by extension)");
+  exporter->add_option("file", export_file, "object file")->required();
+  exporter->add_option("-o,--output", export_out, "file to write")->required();
+
+  std::string import_file, import_out;
+  ImportOptions import_options;
+  auto* importer = app.add_subcommand("import", "a mesh from another program, brought within KOB's limits");
+  importer->add_option("file", import_file, "mesh file (OBJ, PLY, STL, glTF, FBX, 3DS, COLLADA, ...)")
+      ->required();
+  importer->add_option("-o,--output", import_out, "object file to write")->required();
+  importer->add_option("--size", import_options.size, "largest extent after scaling, 1-1000")
+      ->capture_default_str();
+  importer->add_option("--max-dots", import_options.max_dots, "at most this many dots, 1-300")
+      ->capture_default_str();
+  importer->add_option("--max-polygons", import_options.max_polygons, "at most this many polygons, 1-400")
+      ->capture_default_str();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "k10: %s (see k10 --help).\n", e.what());
+    return 2;
+  }
+
+  try {
+    if (*info) return RunInfo(info_files, json);
+    if (*render) RunRender(render_file, render_out, render_options);
+    if (*turntable) RunTurntable(spin_file, spin_out, frames, axis, spin_options);
+    if (*exporter) RunExport(export_file, export_out);
+    if (*importer) RunImport(import_file, import_out, import_options);
+  } catch (const K10Error& e) {
+    std::fprintf(stderr, "k10: %s\n", e.what());
+    return e.status;
+  }
+  return 0;
+}

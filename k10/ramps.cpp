@@ -1,0 +1,23 @@
+#include "k10/ramps.h"
+
+#include "platform/png.h"
+#include "render/palette.h"
+
+Rgb8 RampColour(int ramp) {
+  const unsigned char* e = kob10palette + 3 * 16 * ramp;
+  return {ExpandLevel(e[0] & 63), ExpandLevel(e[1] & 63), ExpandLevel(e[2] & 63)};
+}
+
+int NearestRamp(double r, double g, double b) {
+  int best = 1;
+  double best_distance = 0;
+  for (int ramp = 1; ramp <= 15; ramp++) {
+    const Rgb8 c = RampColour(ramp);
+    const double d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
+    if (ramp == 1 || d < best_distance) {
+      best = ramp;
+      best_distance = d;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,9 @@
+// k10 render and k10 turntable: the editor's frames as a PNG picture or a looping GIF.
+#pragma once
+#include <string>
+
+#include "k10/frames.h"
+
+void RunRender(const std::string& path, const std::string& out, ViewOptions options);
+void RunTurntable(const std::string& path, const std::string& out, int frames, const std::string& axis,
+                  ViewOptions options);

@@ -1,0 +1,135 @@
+// The platform's own keys and the command line in the real window: PrintScreen saves what
+// the window shows without the program seeing a key, and `kob FILE` starts with the object.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+struct PngHeader {
+  uint32_t width = 0, height = 0;
+  int depth = 0, colour_type = -1;
+};
+
+// The IHDR chunk of a PNG file, once the program has written the whole file.
+bool WaitForPng(const std::string& path, PngHeader* header, int timeout_ms = 5000) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    const std::vector<uint8_t> b = FileBytes(path);
+    const bool ended = b.size() > 33 && std::string(b.end() - 8, b.end() - 4) == "IEND";
+    if (ended && std::equal(kSignature, kSignature + 8, b.begin())) {
+      auto be32 = [&](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3];
+      };
+      *header = {be32(16), be32(20), b[24], b[25]};
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool WaitForOutput(WindowSession& s, const std::string& text, int timeout_ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (s.Output().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+constexpr int kPaletted = 3;  // PNG colour type
+
+void ExpectPalettedPng(WindowSession& s, const std::string& path, uint32_t width, uint32_t height) {
+  PngHeader header;
+  ASSERT_TRUE(WaitForPng(path, &header)) << path << " was not written; output: " << s.Output();
+  EXPECT_EQ(header.width, width);
+  EXPECT_EQ(header.height, height);
+  EXPECT_EQ(header.colour_type, kPaletted);
+}
+
+TEST(DesktopWindow, PrintScreenSavesTheScreenAndNoKeyReachesTheProgram) {
+  TempDir dir;
+  // A picture that is already there is never written over.
+  std::ofstream(dir.path() + "/kob0000.png") << "mine";
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.Settle());
+
+  s.Key("Print", 0);
+  ExpectPalettedPng(s, dir.path() + "/kob0001.png", 320, 240);
+  EXPECT_TRUE(WaitForOutput(s, "kob0001.png\n")) << s.Output();
+  EXPECT_EQ(FileBytes(dir.path() + "/kob0000.png").size(), 4u);
+
+  // The view-mode menu waits for one key: PrintScreen must not be it. Were it a key, the menu
+  // would close on it and 'd' would reach the editor, leaving the polygon view, where the
+  // single dot at the centre is not drawn.
+  ASSERT_TRUE(s.Screenshot());
+  ASSERT_EQ(s.PagePixel(160, 136), Rgb{}) << "the polygon view shows no dot";
+  s.Keys("m");
+  ASSERT_TRUE(s.Settle());
+  s.Key("Print", 0);
+  ExpectPalettedPng(s, dir.path() + "/kob0002.png", 720, 400);
+  s.Keys("d");
+  EXPECT_TRUE(s.WaitFor([&] { return !(s.PagePixel(160, 136) == Rgb{}); }))
+      << "the menu took PrintScreen as its key";
+  EXPECT_EQ(s.Close(), 0);
+}
+
+// A script that starts kob with arguments, since the session starts a program without any.
+std::string KobWith(const std::string& dir, const std::string& args) {
+  const std::string script = dir + "/kob-with-args";
+  std::ofstream(script) << "#!/bin/sh\nexec '" << KOB_BINARY << "' " << args << "\n";
+  chmod(script.c_str(), 0755);
+  return script;
+}
+
+Image StillPicture(WindowSession& s) {
+  EXPECT_TRUE(s.Settle());
+  EXPECT_TRUE(s.Screenshot());
+  return s.LastImage();
+}
+
+TEST(DesktopWindow, FileOnTheCommandLineIsLoadedAsTheFileMenuLoadsIt) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/ship.k10", dir.path() + "/ship.k10");
+  Image from_menu, new_object;
+  {
+    WindowSession s(dir.path());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    new_object = StillPicture(s);
+    s.Keys("flship.k10");
+    s.Key("Return", 1);
+    s.Keys(" ");
+    from_menu = StillPicture(s);
+    EXPECT_EQ(s.Close(), 0);
+  }
+  ASSERT_FALSE(from_menu == new_object);
+  {
+    WindowSession s(dir.path(), KobWith(dir.path(), "ship.k10"));
+    ASSERT_TRUE(s.Started()) << s.Error();
+    EXPECT_TRUE(StillPicture(s) == from_menu);
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_EQ(s.Output().find("kob:"), std::string::npos) << s.Output();
+  }
+  {
+    WindowSession s(dir.path(), KobWith(dir.path(), "missing.k10"));
+    ASSERT_TRUE(s.Started()) << s.Error();
+    EXPECT_TRUE(StillPicture(s) == new_object);
+    EXPECT_TRUE(WaitForOutput(s, "kob: missing.k10: cannot open it: No such file or directory.\n"))
+        << s.Output();
+    EXPECT_EQ(s.Close(), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+// The object named on kob's command line, loaded once the intro is over.
+#pragma once
+
+// Set by main before the program starts; nullptr when no file was named.
+extern const char* FileToOpenAtStart;
+
+// Loads FileToOpenAtStart as the File menu's load does. A file that cannot be loaded leaves
+// the new object and gives its sentence on standard error.
+void LoadFileToOpenAtStart();
