@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer* renderer = window ? (naive ? NaiveRenderer(window) : FairRenderer(window)) : nullptr;
   const Uint32 format = naive ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, 320, 240) : nullptr;
+  SDL_Texture* texture =
+      renderer ? SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, 320, 240) : nullptr;
   if (!texture) {
     SDL_Log("window: %s", SDL_GetError());
     return 1;
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
       for (int y = 0; y < 240; y++) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < 320; x++) row[x] = 0xFF000000u | static_cast<uint32_t>((x + frame) & 0xFF) << 8 | (y & 0xFF);
+        for (int x = 0; x < 320; x++)
+          row[x] = 0xFF000000u | static_cast<uint32_t>((x + frame) & 0xFF) << 8 | (y & 0xFF);
       }
       SDL_UnlockTexture(texture);
     }
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
     SDL_RenderPresent(renderer);
     const uint64_t deadline = start + (frame + 1) * frequency / 60;
     const uint64_t now = SDL_GetPerformanceCounter();
-    if (running && now < deadline) SDL_Delay(static_cast<uint32_t>(((deadline - now) * 1000 + frequency - 1) / frequency));
+    if (running && now < deadline)
+      SDL_Delay(static_cast<uint32_t>(((deadline - now) * 1000 + frequency - 1) / frequency));
   }
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);

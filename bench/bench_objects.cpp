@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int kRings = 12, kSegments = 25;
-constexpr int kQuads = (kRings - 1) * kSegments;                 // 275
-constexpr int kSplitQuads = kMaxPolygons - 2 - kQuads;            // 123, for 400 in all
+constexpr int kQuads = (kRings - 1) * kSegments;        // 275
+constexpr int kSplitQuads = kMaxPolygons - 2 - kQuads;  // 123, for 400 in all
 constexpr double kPi = 3.14159265358979323846;
 
 int Dot(int ring, int segment) { return ring * kSegments + segment % kSegments; }

@@ -41,7 +41,8 @@ std::vector<Triangle> MakeTriangles(Set set) {
       const int xs[3] = {-400, 720, 160}, ys[3] = {-30, -30, 760};
       for (int k = 0; k < 3; k++) t.x[k] = xs[k] + jitter(60), t.y[k] = ys[k] + jitter(60);
     } else {
-      for (int k = 0; k < 3; k++) t.x[k] = static_cast<int>(rng() % 320), t.y[k] = static_cast<int>(rng() % 240);
+      for (int k = 0; k < 3; k++)
+        t.x[k] = static_cast<int>(rng() % 320), t.y[k] = static_cast<int>(rng() % 240);
     }
     t.color = 16 + static_cast<int>(rng() % 240);
     out.push_back(t);
@@ -53,7 +54,9 @@ std::vector<Triangle> MakeTriangles(Set set) {
 long PixelsOf(const std::vector<Triangle>& set) {
   long pixels = 0;
   for (const Triangle& t : set)
-    pixels += PixelsDrawn([&](int color) { x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], color, HiddenPageOffs); });
+    pixels += PixelsDrawn([&](int color) {
+      x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], color, HiddenPageOffs);
+    });
   return pixels;
 }
 
@@ -62,7 +65,8 @@ void OurFill(benchmark::State& state, Set which) {
   const std::vector<Triangle> set = MakeTriangles(which);
   const long pixels = PixelsOf(set);
   for (auto _ : state) {
-    for (const Triangle& t : set) x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.color, HiddenPageOffs);
+    for (const Triangle& t : set)
+      x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.color, HiddenPageOffs);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
@@ -72,7 +76,8 @@ void OurFill(benchmark::State& state, Set which) {
 // SDL_RenderGeometry on a software renderer drawing into a 320x240 surface.
 void SdlFill(benchmark::State& state, Set which, Uint32 format) {
   const std::vector<Triangle> set = MakeTriangles(which);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, kPageHeight, SDL_BITSPERPIXEL(format), format);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kPageWidth, kPageHeight, SDL_BITSPERPIXEL(format), format);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   if (!renderer) {
     state.SkipWithError(SDL_GetError());
@@ -86,7 +91,9 @@ void SdlFill(benchmark::State& state, Set which, Uint32 format) {
   std::vector<SDL_Vertex> vertices;
   for (const Triangle& t : set)
     for (int k = 0; k < 3; k++)
-      vertices.push_back({{float(t.x[k]), float(t.y[k])}, {Uint8(t.color), Uint8(255 - t.color), Uint8(t.color * 7), 255}, {0, 0}});
+      vertices.push_back({{float(t.x[k]), float(t.y[k])},
+                          {Uint8(t.color), Uint8(255 - t.color), Uint8(t.color * 7), 255},
+                          {0, 0}});
   if (SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), nullptr, 0) != 0 ||
       SDL_RenderFlush(renderer) != 0) {
     state.SkipWithError(SDL_GetError());

@@ -41,9 +41,8 @@ void HistoryStepAtTheLimits(benchmark::State& state) {
   for (; n < kMaxUndoSteps; n++) OneStep(n);  // full from the start: each step drops the oldest
   for (auto _ : state) OneStep(n++);
   state.counters["steps"] = UndoSteps();
-  state.counters["history_bytes"] =
-      benchmark::Counter(static_cast<double>(HistoryBytes()), benchmark::Counter::kDefaults,
-                         benchmark::Counter::kIs1024);
+  state.counters["history_bytes"] = benchmark::Counter(
+      static_cast<double>(HistoryBytes()), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
   ClearHistory();
 }
 

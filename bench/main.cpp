@@ -16,9 +16,9 @@ struct Spread {
 };
 
 struct Figure {
-  Spread seconds;              // CPU time per iteration
-  double written = 0;          // the pixels (or bytes) one iteration writes
-  double frames = 0;           // the frames one iteration covers, where it covers several
+  Spread seconds;      // CPU time per iteration
+  double written = 0;  // the pixels (or bytes) one iteration writes
+  double frames = 0;   // the frames one iteration covers, where it covers several
   bool ok = false;
 };
 
@@ -50,21 +50,24 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 
 const char* Verdict(bool has_target, bool met) { return !has_target ? "" : met ? "met" : "MISSED"; }
 
-void Line(const std::string& what, const Spread& v, double scale, const char* unit, const char* target, bool met) {
+void Line(const std::string& what, const Spread& v, double scale, const char* unit, const char* target,
+          bool met) {
   std::printf("  %-66s %8.3f %8.3f %8.3f %-3s %-8s %s\n", what.c_str(), v.min * scale, v.median * scale,
               v.max * scale, unit, target, Verdict(*target != '\0', met));
 }
 
 // Pixels (or bytes) written per second of CPU time, slowest to fastest.
 Spread WriteRate(const Figure& f) {
-  return {f.seconds.max > 0 ? f.written / f.seconds.max : 0, f.seconds.median > 0 ? f.written / f.seconds.median : 0,
+  return {f.seconds.max > 0 ? f.written / f.seconds.max : 0,
+          f.seconds.median > 0 ? f.written / f.seconds.median : 0,
           f.seconds.min > 0 ? f.written / f.seconds.min : 0};
 }
 
 // a / b: the medians' ratio, and the range from the smallest a over the largest b to the
 // largest a over the smallest b.
 Spread Ratio(const Spread& a, const Spread& b) {
-  return {b.max > 0 ? a.min / b.max : 0, b.median > 0 ? a.median / b.median : 0, b.min > 0 ? a.max / b.min : 0};
+  return {b.max > 0 ? a.min / b.max : 0, b.median > 0 ? a.median / b.median : 0,
+          b.min > 0 ? a.max / b.min : 0};
 }
 
 void Summary(const std::map<std::string, Figure>& f) {
@@ -72,7 +75,8 @@ void Summary(const std::map<std::string, Figure>& f) {
     auto it = f.find(name);
     return it == f.end() ? Figure{} : it->second;
   };
-  std::printf("\nFigures against their targets (CPU time; min, median, max of the repetitions; the median judged)\n");
+  std::printf(
+      "\nFigures against their targets (CPU time; min, median, max of the repetitions; the median judged)\n");
   std::printf("  %-66s %8s %8s %8s\n", "", "min", "median", "max");
   // A benchmark (or fill set), what its line says, and its target: "" when it has none.
   struct Row {
@@ -82,10 +86,14 @@ void Summary(const std::map<std::string, Figure>& f) {
     double limit;
   };
   const Row frames[] = {
-      {"WholeFrame/limits_surface", "whole frame, limit object spinning, page written into the surface", "<= 0.45", 0.45},
-      {"WholeFrame/limits_renderer", "whole frame, limit object spinning, SDL software renderer's stretch", "", 0},
-      {"WholeFrame/covering_surface", "whole frame, page-covering 25-gons spinning, page into the surface", "", 0},
-      {"WholeFrame/covering_renderer", "whole frame, page-covering 25-gons spinning, software renderer", "", 0},
+      {"WholeFrame/limits_surface", "whole frame, limit object spinning, page written into the surface",
+       "<= 0.45", 0.45},
+      {"WholeFrame/limits_renderer", "whole frame, limit object spinning, SDL software renderer's stretch",
+       "", 0},
+      {"WholeFrame/covering_surface", "whole frame, page-covering 25-gons spinning, page into the surface",
+       "", 0},
+      {"WholeFrame/covering_renderer", "whole frame, page-covering 25-gons spinning, software renderer", "",
+       0},
       {"Frame/limits_polygons", "editor work, limit object spinning, polygon view", "", 0},
       {"Frame/covering_polygons", "editor work, page-covering 25-gons spinning, polygon view", "<= 1.0", 1.0},
   };
@@ -98,10 +106,11 @@ void Summary(const std::map<std::string, Figure>& f) {
     const Figure fan = get(std::string("FanMix/") + object);
     if (!fan.ok || fan.frames <= 0) continue;
     const std::string name = std::string(object) == "limits" ? "limit object" : "page-covering 25-gons";
-    Line("x_fan, the polygons the view fills a frame, " + name, fan.seconds, 1e3 / fan.frames, "ms", "", true);
+    Line("x_fan, the polygons the view fills a frame, " + name, fan.seconds, 1e3 / fan.frames, "ms", "",
+         true);
     if (mem.ok)
-      Line("x_fan pixels/s / memset bytes/s, " + name, Ratio(WriteRate(fan), WriteRate(mem)), 1, "",
-           "", true);
+      Line("x_fan pixels/s / memset bytes/s, " + name, Ratio(WriteRate(fan), WriteRate(mem)), 1, "", "",
+           true);
   }
   if (mem.ok) {
     const Row fills[] = {
@@ -122,8 +131,8 @@ void Summary(const std::map<std::string, Figure>& f) {
       const Figure sdl = get(std::string("SdlFill/") + set + "_" + depth);
       if (!ours.ok || !sdl.ok) continue;
       const Spread r = Ratio(sdl.seconds, ours.seconds);
-      Line(std::string("SDL software renderer's time / x_triangle's, ") + set + ", " + depth + " surface", r, 1, "x",
-           ">= 3", r.median >= 3);
+      Line(std::string("SDL software renderer's time / x_triangle's, ") + set + ", " + depth + " surface", r,
+           1, "x", ">= 3", r.median >= 3);
     }
   }
 }

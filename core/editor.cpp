@@ -56,12 +56,17 @@ void SetRotation(int on) {
   ZRotation = on;
 }
 
-constexpr int kUndoKey = 0x1A;   // Ctrl+Z
-constexpr int kRedoKey = 0x19;   // Ctrl+Y
+constexpr int kUndoKey = 0x1A;  // Ctrl+Z
+constexpr int kRedoKey = 0x19;  // Ctrl+Y
 
 bool IsMoveKey(int keypress) {
   switch (keypress) {
-    case '8': case '2': case '4': case '6': case '-': case '+': return true;
+    case '8':
+    case '2':
+    case '4':
+    case '6':
+    case '-':
+    case '+': return true;
     default: return false;
   }
 }
@@ -69,7 +74,13 @@ bool IsMoveKey(int keypress) {
 // The commands that may change the dots or polygons; the file menu loads and makes new ones.
 bool MayChangeObject(int keypress) {
   switch (keypress) {
-    case 'c': case 'e': case 'U': case 'C': case 'R': case 'S': case 'f': return true;
+    case 'c':
+    case 'e':
+    case 'U':
+    case 'C':
+    case 'R':
+    case 'S':
+    case 'f': return true;
     default: return IsMoveKey(keypress);
   }
 }

@@ -1,7 +1,8 @@
 #include "core/state.h"
-#include "render/colours.h"
 
 #include <cstring>
+
+#include "render/colours.h"
 
 DotTYPE DotObject[kMaxDots];
 PolygonTYPE Polygon[kMaxPolygons];

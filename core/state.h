@@ -10,12 +10,12 @@ constexpr int kMaxPolygons = 400;
 constexpr int kMaxVertices = 25;
 
 struct DotTYPE {
-  Fixedpoint ox, oy, oz;               // object space, what the user edits
-  Fixedpoint wx, wy, wz;               // after rotation
-  int16_t sx, sy;                      // screen position (16-bit, wraps)
-  int16_t sz;                          // integer part of wz - Depth
-  int16_t ex1, ey1, ez1;               // screen position one frame back
-  int16_t ex2, ey2, ez2;               // two frames back
+  Fixedpoint ox, oy, oz;  // object space, what the user edits
+  Fixedpoint wx, wy, wz;  // after rotation
+  int16_t sx, sy;         // screen position (16-bit, wraps)
+  int16_t sz;             // integer part of wz - Depth
+  int16_t ex1, ey1, ez1;  // screen position one frame back
+  int16_t ex2, ey2, ez2;  // two frames back
   int color;
 };
 
@@ -52,7 +52,7 @@ extern int NumOfDots, CurrentDot, NumOfPolygons, CurrentPolygon;
 extern int DotXAngle, DotYAngle, DotZAngle;
 extern int XRotation, YRotation, ZRotation;
 extern Fixedpoint Depth;
-constexpr Fixedpoint kDefaultDepth = 1024 * 65536;   // Depth at start and after the '.' key
+constexpr Fixedpoint kDefaultDepth = 1024 * 65536;  // Depth at start and after the '.' key
 extern int ViewMode;
 extern const int DotWindowTop, DotWindowBottom, DotWindowLeft, DotWindowRight;
 
@@ -62,7 +62,7 @@ extern int CalculationNeeded;
 extern LightSourceTYPE LightSource;
 extern Fixedpoint dotproduct;
 extern MouseEraseTYPE MouseErase;
-extern int mx, my;                     // the picking cursor, kept from one pick to the next
+extern int mx, my;  // the picking cursor, kept from one pick to the next
 extern int time_to_quit;
 
 // Every global back to its start value: the state the program is loaded with.

@@ -26,18 +26,18 @@ struct PolygonState {
 // by the next frame.
 struct ObjectState {
   int current_dot = 0, current_polygon = 0;
-  int first_slot_highlighted = 0;   // slot 0 carries the flag even with no polygons
+  int first_slot_highlighted = 0;  // slot 0 carries the flag even with no polygons
   std::vector<DotState> dots;
   std::vector<PolygonState> polygons;
   bool operator==(const ObjectState&) const = default;
 };
 
 std::deque<ObjectState> undo_steps, redo_steps;
-ObjectState before;          // the object as the command now running found it
-ObjectState after;           // kept between commands so comparing allocates nothing
+ObjectState before;  // the object as the command now running found it
+ObjectState after;   // kept between commands so comparing allocates nothing
 bool command_running = false;
 int command_run_key = 0;
-int open_run_key = 0;        // the moving key whose presses the newest step holds
+int open_run_key = 0;  // the moving key whose presses the newest step holds
 
 void Capture(ObjectState& state) {
   state.current_dot = CurrentDot;

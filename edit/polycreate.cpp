@@ -11,7 +11,9 @@ namespace {
 
 void ClearPromptLine() { x_rect_fill(1, 231, 320, 239, VisiblePageOffs, kBackgroundColour); }
 
-void Prompt(const char* text) { x_bgprintf(2, 231, VisiblePageOffs, kFrameColour, kBackgroundColour, "%s", text); }
+void Prompt(const char* text) {
+  x_bgprintf(2, 231, VisiblePageOffs, kFrameColour, kBackgroundColour, "%s", text);
+}
 
 // Rows 35..239 of both pages: the dot view never clears a page, so nothing of the dialog
 // may stay behind on either.

@@ -18,8 +18,8 @@ void DrawChooserColumn(int first_ramp, int label_x, int swatch_x) {
     x_printf(label_x, 79 + 10 * y, VisiblePageOffs, kFrameColour, "%2i=", y + first_ramp - 1);
   for (int y = 1; y <= 5; y++)
     for (int x = 0; x <= 15; x++)
-      x_line(swatch_x + x, 79 + 10 * y, swatch_x + x, 87 + 10 * y,
-             16 * (y + first_ramp - 1) + x, VisiblePageOffs);
+      x_line(swatch_x + x, 79 + 10 * y, swatch_x + x, 87 + 10 * y, 16 * (y + first_ramp - 1) + x,
+             VisiblePageOffs);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ inline Script Decode(const uint8_t* data, size_t size) {
     const uint8_t b = data[i];
     if (b == kMouseMarker) {
       if (i + 3 >= size) break;
-      s.mouse.push_back({static_cast<int8_t>(data[i + 1]), static_cast<int8_t>(data[i + 2]), data[i + 3] & 7});
+      s.mouse.push_back(
+          {static_cast<int8_t>(data[i + 1]), static_cast<int8_t>(data[i + 2]), data[i + 3] & 7});
       i += 3;
       continue;
     }

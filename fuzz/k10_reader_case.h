@@ -17,12 +17,12 @@ namespace k10case {
 
 // The file decoded independently of the reader: what a correct load must give.
 struct DecodedFile {
-  bool complete = false;      // every count satisfied before the bytes ran out
-  bool in_model = false;      // counts within the data model (colours and indices are free)
-  bool trailing = false;      // bytes left over after the last polygon
-  std::vector<int> values;    // every 16-bit value, in file order
-  std::vector<std::vector<int>> kept;   // vertex lists then colour of the polygons on the dots
-  int left_out = 0;           // polygons naming a dot the file lacks
+  bool complete = false;               // every count satisfied before the bytes ran out
+  bool in_model = false;               // counts within the data model (colours and indices are free)
+  bool trailing = false;               // bytes left over after the last polygon
+  std::vector<int> values;             // every 16-bit value, in file order
+  std::vector<std::vector<int>> kept;  // vertex lists then colour of the polygons on the dots
+  int left_out = 0;                    // polygons naming a dot the file lacks
 };
 
 inline DecodedFile Decode(const uint8_t* data, size_t size) {
@@ -58,10 +58,8 @@ inline DecodedFile Decode(const uint8_t* data, size_t size) {
     }
     if (!next(colour)) return f;  // any value loads
     polygon.push_back(colour);
-    if (on_the_dots)
-      f.kept.push_back(polygon);
-    else
-      f.left_out++;
+    if (on_the_dots) f.kept.push_back(polygon);
+    else f.left_out++;
   }
   f.complete = true;
   f.in_model = ok;
@@ -80,14 +78,20 @@ struct Snapshot {
 inline Snapshot Take() {
   return Snapshot{std::vector<DotTYPE>(DotObject, DotObject + kMaxDots),
                   std::vector<PolygonTYPE>(Polygon, Polygon + kMaxPolygons),
-                  NumOfDots, CurrentDot, NumOfPolygons, CurrentPolygon,
-                  {DotXAngle, DotYAngle, DotZAngle}, {XRotation, YRotation, ZRotation}, ViewMode, Depth};
+                  NumOfDots,
+                  CurrentDot,
+                  NumOfPolygons,
+                  CurrentPolygon,
+                  {DotXAngle, DotYAngle, DotZAngle},
+                  {XRotation, YRotation, ZRotation},
+                  ViewMode,
+                  Depth};
 }
 
 inline bool SameDot(const DotTYPE& a, const DotTYPE& b) {
   return a.ox == b.ox && a.oy == b.oy && a.oz == b.oz && a.wx == b.wx && a.wy == b.wy && a.wz == b.wz &&
-         a.sx == b.sx && a.sy == b.sy && a.sz == b.sz && a.ex1 == b.ex1 && a.ey1 == b.ey1 &&
-         a.ez1 == b.ez1 && a.ex2 == b.ex2 && a.ey2 == b.ey2 && a.ez2 == b.ez2 && a.color == b.color;
+         a.sx == b.sx && a.sy == b.sy && a.sz == b.sz && a.ex1 == b.ex1 && a.ey1 == b.ey1 && a.ez1 == b.ez1 &&
+         a.ex2 == b.ex2 && a.ey2 == b.ey2 && a.ez2 == b.ez2 && a.color == b.color;
 }
 
 inline bool SamePolygon(const PolygonTYPE& a, const PolygonTYPE& b) {
@@ -166,7 +170,8 @@ inline std::string Run(const uint8_t* data, size_t size) {
     return {};
   }
   if (!f.complete || !f.in_model) return "accepted a file outside the data model";
-  if (left_out != f.left_out) return "left out " + std::to_string(left_out) + " polygons, not " + std::to_string(f.left_out);
+  if (left_out != f.left_out)
+    return "left out " + std::to_string(left_out) + " polygons, not " + std::to_string(f.left_out);
 
   // The load must be exactly the file: whole-number coordinates, colour 11, no highlight.
   const std::vector<int>& v = f.values;
@@ -177,14 +182,17 @@ inline std::string Run(const uint8_t* data, size_t size) {
     const Fixedpoint want[3] = {Fixedpoint(uint32_t(v[at]) << 16), Fixedpoint(uint32_t(v[at + 1]) << 16),
                                 Fixedpoint(uint32_t(v[at + 2]) << 16)};
     at += 3;
-    if (d.ox != want[0] || d.oy != want[1] || d.oz != want[2]) return "dot " + std::to_string(i) + " differs from the file";
+    if (d.ox != want[0] || d.oy != want[1] || d.oz != want[2])
+      return "dot " + std::to_string(i) + " differs from the file";
     if (d.color != 11) return "loaded dot " + std::to_string(i) + " not in colour 11";
   }
-  if (NumOfPolygons != static_cast<int>(f.kept.size())) return "polygon count differs from the file's kept polygons";
+  if (NumOfPolygons != static_cast<int>(f.kept.size()))
+    return "polygon count differs from the file's kept polygons";
   for (int p = 0; p < NumOfPolygons; p++) {
     const PolygonTYPE& g = Polygon[p];
     const std::vector<int>& want = f.kept[p];
-    if (g.NumOfVertices + 1 != static_cast<int>(want.size())) return "vertex count of polygon " + std::to_string(p) + " differs";
+    if (g.NumOfVertices + 1 != static_cast<int>(want.size()))
+      return "vertex count of polygon " + std::to_string(p) + " differs";
     for (int k = 0; k < g.NumOfVertices; k++)
       if (g.vertex[k] != want[k]) return "vertex of polygon " + std::to_string(p) + " differs";
     if (g.color != want.back()) return "colour of polygon " + std::to_string(p) + " differs";

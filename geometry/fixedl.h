@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-typedef int32_t Fixedpoint;            // 16.16 fixed point
+typedef int32_t Fixedpoint;  // 16.16 fixed point
 
 Fixedpoint FixedMul(Fixedpoint M1, Fixedpoint M2);
 Fixedpoint FixedDiv(Fixedpoint DIVIDEND, Fixedpoint DIVISOR);

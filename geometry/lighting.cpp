@@ -78,9 +78,7 @@ void CalculateColor() {
     dotproduct = FixedMul(p.normalwz, LightSource.z);
     // The shaded colour number is a 16-bit int: colours from files can be anything.
     const int ramp = WrapAdd16(0, static_cast<int>(static_cast<uint32_t>(p.color) << 4));
-    if (dotproduct >= 0)
-      p.shadedcolor = WrapAdd16(ramp, 15);
-    else
-      p.shadedcolor = WrapAdd16(WrapAdd16(ramp, 16), IntPart(FixedMul(dotproduct, kSixteen)));
+    if (dotproduct >= 0) p.shadedcolor = WrapAdd16(ramp, 15);
+    else p.shadedcolor = WrapAdd16(WrapAdd16(ramp, 16), IntPart(FixedMul(dotproduct, kSixteen)));
   }
 }

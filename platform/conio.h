@@ -2,9 +2,9 @@
 // C library's printf, gets and scanf, which write to and read from the text screen here.
 #pragma once
 
-int kbhit();                           // a key byte is waiting; never waits
-int getch();                           // waits for one key byte, no echo
-int getche();                          // waits for one key byte and echoes it
+int kbhit();   // a key byte is waiting; never waits
+int getch();   // waits for one key byte, no echo
+int getche();  // waits for one key byte and echoes it
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // gets and scanf share standard input's buffer of typed lines, as in the C library; getch,
 // getche and kbhit read the keyboard itself, as the DOS console routines do. A getch or

@@ -42,9 +42,7 @@ void ClearPages() {
 // Kept out of line on purpose: inlined with a length the compiler knows is at most one
 // row, memset becomes `rep stos`, which costs several times the library's memset on runs
 // this short.
-[[gnu::noinline]] void FillBytes(uint8_t* at, uint8_t color, size_t count) {
-  std::memset(at, color, count);
-}
+[[gnu::noinline]] void FillBytes(uint8_t* at, uint8_t color, size_t count) { std::memset(at, color, count); }
 
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
@@ -156,8 +154,7 @@ class EdgeWalker {
 // Fills scanlines [y_begin, y_end) between two edges, left one inclusive, right exclusive.
 // All state is stepped in local copies, which the compiler keeps in registers across the
 // fills.
-void FillBetween(SpanFiller& filler, EdgeWalker& left_edge, EdgeWalker& right_edge, i64 y_begin,
-                 i64 y_end) {
+void FillBetween(SpanFiller& filler, EdgeWalker& left_edge, EdgeWalker& right_edge, i64 y_begin, i64 y_end) {
   SpanFiller fill = filler;
   EdgeWalker left = left_edge, right = right_edge;
   for (i64 y = y_begin; y < y_end; y++) {
@@ -290,9 +287,9 @@ bool FanTilesItsOutline(const int* xs, const int* ys, int n) {
   for (int j = 2; j < n; j++) {
     if (cross(j - 1, j) != turn) return false;
     const int side = cross(1, j) * turn;
-    if (side > 0 && past_half_turn) return false;          // came round to corner 1 again
+    if (side > 0 && past_half_turn) return false;  // came round to corner 1 again
     if (side <= 0) {
-      if (side == 0 && past_half_turn) return false;       // a full turn
+      if (side == 0 && past_half_turn) return false;  // a full turn
       past_half_turn = true;
     }
   }
@@ -329,7 +326,9 @@ void FillOutline(uint8_t* mem, uint8_t color, const int* xs, const int* ys, int 
         if (active[i].yb > y) active[kept++] = active[i];
       active_count = kept;
       for (; next < count && edges[next].ya <= y; next++)
-        if (edges[next].yb > y) active[active_count++] = {EdgeWalker(edges[next].xa, edges[next].ya, edges[next].xb, edges[next].yb, y), edges[next].yb};
+        if (edges[next].yb > y)
+          active[active_count++] = {
+              EdgeWalker(edges[next].xa, edges[next].ya, edges[next].xb, edges[next].yb, y), edges[next].yb};
       next_change = next < count ? edges[next].ya : y_end;
       for (int i = 0; i < active_count; i++) next_change = std::min(next_change, active[i].yb);
     }
@@ -406,8 +405,7 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
   }
 }
 
-void FormatAndDraw(int x, int y, unsigned page, int fg, const int* bg, const char* format,
-                   va_list args) {
+void FormatAndDraw(int x, int y, unsigned page, int fg, const int* bg, const char* format, va_list args) {
   char small[256];
   va_list again;
   va_copy(again, args);
@@ -498,7 +496,8 @@ void x_line(int x0, int y0, int x1, int y1, int color, unsigned page) {
   }
   if (x0 == x1) {
     if (x0 < 0 || x0 >= kPageWidth) return;
-    const i64 from = std::max<i64>(std::min(y0, y1), 0), to = std::min<i64>(std::max(y0, y1), kPageHeight - 1);
+    const i64 from = std::max<i64>(std::min(y0, y1), 0),
+              to = std::min<i64>(std::max(y0, y1), kPageHeight - 1);
     for (i64 y = from; y <= to; y++) mem[y * kPageWidth + x0] = c;
     return;
   }

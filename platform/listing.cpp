@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr int kColumnWidth = 16;                 // five names across the 80 columns
-constexpr int kMaxShownName = kTextCols - 1;     // a longer name could not be typed anyway
-constexpr int kLinesPerPage = kTextRows - 1;     // the last row holds the prompt
+constexpr int kColumnWidth = 16;              // five names across the 80 columns
+constexpr int kMaxShownName = kTextCols - 1;  // a longer name could not be typed anyway
+constexpr int kLinesPerPage = kTextRows - 1;  // the last row holds the prompt
 
 struct ObjectFile {
-  std::string name;    // as the host holds it
-  std::string shown;   // as the text screen shows it
+  std::string name;   // as the host holds it
+  std::string shown;  // as the text screen shows it
   uint64_t size;
 };
 
@@ -77,7 +77,7 @@ struct Pager {
     cprintf("Press any key to continue . . .");
     getch();
     cprintf("\n");
-    lines = 1;   // the prompt's line is still on view
+    lines = 1;  // the prompt's line is still on view
   }
 };
 
@@ -112,8 +112,7 @@ int ListObjectFiles() {
     // A name reaching the last column ends the line itself, so no padding goes after it.
     if (column + cells >= kTextCols / kColumnWidth || width <= static_cast<int>(shown.size()))
       cprintf("%s", shown.c_str());
-    else
-      cprintf("%-*s", width, shown.c_str());
+    else cprintf("%-*s", width, shown.c_str());
     column += cells;
     total += f.size;
     if (column * kColumnWidth >= kTextCols) {

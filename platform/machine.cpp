@@ -29,12 +29,36 @@ void SetHueWheel(int first, const int (&level)[5]) {
     const int up = level[offset], down = level[4 - offset], top = level[4], low = level[0];
     int r = low, g = low, b = low;
     switch (phase) {
-      case 0: r = up;   g = low;  b = top;  break;  // blue -> magenta
-      case 1: r = top;  g = low;  b = down; break;  // magenta -> red
-      case 2: r = top;  g = up;   b = low;  break;  // red -> yellow
-      case 3: r = down; g = top;  b = low;  break;  // yellow -> green
-      case 4: r = low;  g = top;  b = up;   break;  // green -> cyan
-      case 5: r = low;  g = down; b = top;  break;  // cyan -> blue
+      case 0:
+        r = up;
+        g = low;
+        b = top;
+        break;  // blue -> magenta
+      case 1:
+        r = top;
+        g = low;
+        b = down;
+        break;  // magenta -> red
+      case 2:
+        r = top;
+        g = up;
+        b = low;
+        break;  // red -> yellow
+      case 3:
+        r = down;
+        g = top;
+        b = low;
+        break;  // yellow -> green
+      case 4:
+        r = low;
+        g = top;
+        b = up;
+        break;  // green -> cyan
+      case 5:
+        r = low;
+        g = down;
+        b = top;
+        break;  // cyan -> blue
     }
     SetRgb(first + step, r, g, b);
   }
@@ -43,16 +67,15 @@ void SetHueWheel(int first, const int (&level)[5]) {
 }  // namespace
 
 void LoadDefaultPalette() {
-  static const uint8_t kBasic[16][3] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static const uint8_t kBasic[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const int kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   // Three brightnesses, each in three saturations: the levels a channel steps through.
-  static const int kLevels[9][5] = {
-      {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-      {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-      {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  static const int kLevels[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
 
   for (int i = 0; i < 16; i++) SetRgb(i, kBasic[i][0], kBasic[i][1], kBasic[i][2]);
   for (int i = 0; i < 16; i++) SetRgb(16 + i, kGreys[i], kGreys[i], kGreys[i]);

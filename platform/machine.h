@@ -7,18 +7,18 @@
 constexpr int kPageWidth = 320;
 constexpr int kPageHeight = 240;
 constexpr int kPageSize = kPageWidth * kPageHeight;
-constexpr int kGuardSize = 1024;                // guard bytes before, between and after the pages
+constexpr int kGuardSize = 1024;  // guard bytes before, between and after the pages
 constexpr uint8_t kGuardByte = 0xA5;
 constexpr int kVideoSize = 3 * kGuardSize + 2 * kPageSize;
-constexpr unsigned kPage0Offs = 0;               // page offsets as the kit hands them out
+constexpr unsigned kPage0Offs = 0;  // page offsets as the kit hands them out
 constexpr unsigned kPage1Offs = kPageSize;
 
 constexpr int kTextCols = 80;
 constexpr int kTextRows = 25;
-constexpr uint8_t kTextAttr = 0x07;              // light grey on black
+constexpr uint8_t kTextAttr = 0x07;  // light grey on black
 
 constexpr int kKeyQueueSize = 256;
-constexpr int kLineInputSize = 80;               // a typed line of 79 characters and its end
+constexpr int kLineInputSize = 80;  // a typed line of 79 characters and its end
 
 enum class VideoMode { Text, Graphics };
 
@@ -28,17 +28,17 @@ struct TextCell {
 };
 
 struct Machine {
-  uint8_t video[kVideoSize];          // [guard][page 0][guard][page 1][guard]
-  uint8_t palette[768];               // 256 x (r, g, b), 6-bit levels 0..63
+  uint8_t video[kVideoSize];  // [guard][page 0][guard][page 1][guard]
+  uint8_t palette[768];       // 256 x (r, g, b), 6-bit levels 0..63
   VideoMode mode;
-  unsigned visible_page_offs;         // the page the display shows (the kit's VisiblePageOffs)
+  unsigned visible_page_offs;  // the page the display shows (the kit's VisiblePageOffs)
 
   TextCell text[kTextRows][kTextCols];
   int cursor_x, cursor_y;
 
-  uint8_t keys[kKeyQueueSize];        // ring buffer of key bytes as getch delivers them
+  uint8_t keys[kKeyQueueSize];  // ring buffer of key bytes as getch delivers them
   int key_head, key_count;
-  bool scan_code_next;                // the next byte read is the scan code of a two-byte key
+  bool scan_code_next;  // the next byte read is the scan code of a two-byte key
 
   // Standard input's buffer: what gets and scanf have not yet taken of the lines typed for
   // them, each line ended by '\n'. getch reads the keyboard itself and leaves it alone.
@@ -46,13 +46,13 @@ struct Machine {
   int line_input_length;
 
   bool mouse_present;
-  int mouse_dx, mouse_dy;             // motion counts since the last read (function 0x0B)
-  int mouse_buttons;                  // buttons held now: bit 0 left, bit 1 right, bit 2 middle
-  int mouse_latched;                  // presses not yet seen by a read of the buttons
+  int mouse_dx, mouse_dy;  // motion counts since the last read (function 0x0B)
+  int mouse_buttons;       // buttons held now: bit 0 left, bit 1 right, bit 2 middle
+  int mouse_latched;       // presses not yet seen by a read of the buttons
 
-  unsigned speaker_hz;                // 0 when the speaker is off
+  unsigned speaker_hz;  // 0 when the speaker is off
 
-  bool picture_changed;               // the shown picture differs from the last present
+  bool picture_changed;  // the shown picture differs from the last present
 };
 
 extern Machine machine;
@@ -71,13 +71,13 @@ uint8_t* PageMemory(unsigned page_offs);
 bool GuardsIntact();
 
 // Keyboard buffer.
-bool PushKeyByte(uint8_t byte);       // false (byte dropped) when the buffer is full
+bool PushKeyByte(uint8_t byte);  // false (byte dropped) when the buffer is full
 bool KeyWaiting();
-uint8_t PopKeyByte();                 // only when KeyWaiting()
+uint8_t PopKeyByte();  // only when KeyWaiting()
 
 // Mouse: the backends add motion and set buttons here.
 void AddMouseMotion(int dx, int dy);
-void SetMouseButtons(int buttons);    // latches newly pressed buttons
+void SetMouseButtons(int buttons);  // latches newly pressed buttons
 
 // The text screen row as a string of its 80 characters (for tests and the presenter).
 void TextRowString(int row, char out[kTextCols + 1]);

@@ -36,7 +36,6 @@ int mouse_int33(int ax, int* bx, int* cx, int* dx) {
       Store(dx, machine.mouse_dy);
       machine.mouse_dx = machine.mouse_dy = 0;
       return ax;
-    default:
-      return ax;
+    default: return ax;
   }
 }

@@ -34,8 +34,8 @@ class QuitSignalsHeld {
 };
 
 struct Place {
-  std::string dir;    // the folder, with its trailing slash, or "./"
-  std::string base;   // the last part of the name
+  std::string dir;   // the folder, with its trailing slash, or "./"
+  std::string base;  // the last part of the name
 };
 
 Place PlaceOf(const std::string& path) {
@@ -74,7 +74,8 @@ void RemoveStaleTemps(const Place& place) {
 
 int CreateTempBeside(const Place& place, std::string& temp) {
   for (int attempt = 0; attempt < 100; attempt++) {
-    temp = place.dir + "." + place.base + kTempMark + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    temp =
+        place.dir + "." + place.base + kTempMark + std::to_string(getpid()) + "-" + std::to_string(attempt);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -144,8 +145,7 @@ SaveResult WriteInPlace(int fd, const std::vector<uint8_t>& content) {
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       static_cast<rlim_t>(size) > limit.rlim_cur)
     error = EFBIG;
-  else
-    error = ReserveRoom(fd, size);
+  else error = ReserveRoom(fd, size);
   if (error != 0) {
     close(fd);
     return Failed(SaveOutcome::FailedKept, error);
@@ -176,8 +176,8 @@ enum class Rename { Done, Failed, NotHere };
 // The new content in a temporary file beside path, then renamed over it. NotHere when this
 // would change more than the content: the folder takes no new file, or the old file's owner
 // and group could not be given to the new one.
-Rename ReplaceByRename(const std::string& path, const struct stat* old,
-                       const std::vector<uint8_t>& content, int& error) {
+Rename ReplaceByRename(const std::string& path, const struct stat* old, const std::vector<uint8_t>& content,
+                       int& error) {
   const Place place = PlaceOf(path);
   RemoveStaleTemps(place);
   std::string temp;
@@ -214,14 +214,9 @@ SaveResult ReplaceRegularFile(const std::string& path, const std::vector<uint8_t
   if (old.st_nlink == 1) {
     int error = 0;
     switch (ReplaceByRename(path, &old, content, error)) {
-      case Rename::Done:
-        close(fd);
-        return {SaveOutcome::Saved, 0};
-      case Rename::Failed:
-        close(fd);
-        return Failed(SaveOutcome::FailedKept, error);
-      case Rename::NotHere:
-        break;
+      case Rename::Done: close(fd); return {SaveOutcome::Saved, 0};
+      case Rename::Failed: close(fd); return Failed(SaveOutcome::FailedKept, error);
+      case Rename::NotHere: break;
     }
   }
   return WriteInPlace(fd, content);
@@ -244,12 +239,9 @@ SaveResult SaveFile(const std::string& name, const std::vector<uint8_t>& content
     if (errno != ENOENT) return Failed(SaveOutcome::CannotOpen, errno);
     int error = 0;
     switch (ReplaceByRename(path, nullptr, content, error)) {
-      case Rename::Done:
-        return {SaveOutcome::Saved, 0};
-      case Rename::Failed:
-        return Failed(SaveOutcome::FailedKept, error);
-      case Rename::NotHere:
-        return WriteThrough(path, content);   // fails as "wb" fails, or takes a long name
+      case Rename::Done: return {SaveOutcome::Saved, 0};
+      case Rename::Failed: return Failed(SaveOutcome::FailedKept, error);
+      case Rename::NotHere: return WriteThrough(path, content);  // fails as "wb" fails, or takes a long name
     }
   }
   if (S_ISDIR(st.st_mode)) return Failed(SaveOutcome::CannotOpen, EISDIR);

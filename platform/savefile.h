@@ -12,14 +12,14 @@
 
 enum class SaveOutcome {
   Saved,
-  CannotOpen,      // the name cannot be written at all, as fopen(name, "wb") would fail
-  FailedKept,      // writing failed; the old file, if any, is as it was
-  FailedInPlace,   // writing in place failed; the file may hold part of the content
+  CannotOpen,     // the name cannot be written at all, as fopen(name, "wb") would fail
+  FailedKept,     // writing failed; the old file, if any, is as it was
+  FailedInPlace,  // writing in place failed; the file may hold part of the content
 };
 
 struct SaveResult {
   SaveOutcome outcome;
-  int error;   // the errno of the failure, 0 when saved
+  int error;  // the errno of the failure, 0 when saved
 };
 
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& content);

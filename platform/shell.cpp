@@ -64,8 +64,8 @@ struct Session {
   pid_t child = -1;
   bool dirty = true;
   VTermPos cursor{0, 0};
-  std::string to_shell;     // bytes for the pty not yet written
-  std::string typed;        // the line typed since the last Enter, while we can follow it
+  std::string to_shell;  // bytes for the pty not yet written
+  std::string typed;     // the line typed since the last Enter, while we can follow it
   bool typed_known = true;
 
   ~Session() {
@@ -95,7 +95,7 @@ uint8_t CellAttribute(Session& s, const VTermScreenCell& cell) {
   int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : ToCgaColour(s, cell.bg);
   if (cell.attrs.bold && fg < 8) fg |= 8;
   if (cell.attrs.reverse) std::swap(fg, bg);
-  return static_cast<uint8_t>(((bg & 7) << 4) | fg);   // no blink bit: bright backgrounds dim
+  return static_cast<uint8_t>(((bg & 7) << 4) | fg);  // no blink bit: bright backgrounds dim
 }
 
 void PaintTextScreen(Session& s) {
@@ -162,9 +162,18 @@ bool ScanCodeKey(int scan, VTermKey& key, VTermModifier& mod) {
     case 0x51: key = VTERM_KEY_PAGEDOWN; return true;
     case 0x52: key = VTERM_KEY_INS; return true;
     case 0x53: key = VTERM_KEY_DEL; return true;
-    case 0x0F: key = VTERM_KEY_TAB; mod = VTERM_MOD_SHIFT; return true;
-    case 0x73: key = VTERM_KEY_LEFT; mod = VTERM_MOD_CTRL; return true;
-    case 0x74: key = VTERM_KEY_RIGHT; mod = VTERM_MOD_CTRL; return true;
+    case 0x0F:
+      key = VTERM_KEY_TAB;
+      mod = VTERM_MOD_SHIFT;
+      return true;
+    case 0x73:
+      key = VTERM_KEY_LEFT;
+      mod = VTERM_MOD_CTRL;
+      return true;
+    case 0x74:
+      key = VTERM_KEY_RIGHT;
+      mod = VTERM_MOD_CTRL;
+      return true;
     case 0x85: key = static_cast<VTermKey>(VTERM_KEY_FUNCTION(11)); return true;
     case 0x86: key = static_cast<VTermKey>(VTERM_KEY_FUNCTION(12)); return true;
     default:
@@ -184,21 +193,20 @@ bool ShellOwnsTerminal(const Session& s) { return tcgetpgrp(s.master) == s.child
 
 void SendEnter(Session& s) {
   size_t first = s.typed.find_first_not_of(' '), last = s.typed.find_last_not_of(' ');
-  const bool exit_typed = s.typed_known && first != std::string::npos &&
-                          s.typed.compare(first, last - first + 1, "EXIT") == 0;
+  const bool exit_typed =
+      s.typed_known && first != std::string::npos && s.typed.compare(first, last - first + 1, "EXIT") == 0;
   if (exit_typed && ShellOwnsTerminal(s))
-    s.to_shell += "\x15" "exit\r";
-  else
-    vterm_keyboard_key(s.vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    s.to_shell +=
+        "\x15"
+        "exit\r";
+  else vterm_keyboard_key(s.vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
   s.typed.clear();
   s.typed_known = true;
 }
 
 void SendKeyByte(Session& s, int byte) {
   switch (byte) {
-    case '\r':
-      SendEnter(s);
-      return;
+    case '\r': SendEnter(s); return;
     case 0x08:
     case 0x7F:
       if (!s.typed.empty()) s.typed.pop_back();
@@ -212,16 +220,14 @@ void SendKeyByte(Session& s, int byte) {
       s.typed_known = false;
       vterm_keyboard_key(s.vt, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
       return;
-    case 0x03:   // ^C and ^U throw the line away
+    case 0x03:  // ^C and ^U throw the line away
     case 0x15:
       s.typed.clear();
       s.typed_known = true;
       break;
     default:
-      if (byte >= 0x20 && byte < 0x7F && s.typed.size() < 64)
-        s.typed += static_cast<char>(byte);
-      else
-        s.typed_known = false;
+      if (byte >= 0x20 && byte < 0x7F && s.typed.size() < 64) s.typed += static_cast<char>(byte);
+      else s.typed_known = false;
       break;
   }
   vterm_keyboard_unichar(s.vt, UnicodeFromCp437(static_cast<uint8_t>(byte)), VTERM_MOD_NONE);
@@ -236,7 +242,7 @@ bool TakeKeys(Session& s) {
       SendKeyByte(s, byte);
       continue;
     }
-    if (!kbhit()) continue;   // a lone 0 byte: nothing to send
+    if (!kbhit()) continue;  // a lone 0 byte: nothing to send
     VTermKey key;
     VTermModifier mod;
     if (ScanCodeKey(getch() & 0xFF, key, mod)) {
@@ -250,7 +256,7 @@ bool TakeKeys(Session& s) {
 void FlushToShell(Session& s) {
   while (!s.to_shell.empty()) {
     const ssize_t n = write(s.master, s.to_shell.data(), s.to_shell.size());
-    if (n <= 0) return;   // full (or gone): try again next round
+    if (n <= 0) return;  // full (or gone): try again next round
     s.to_shell.erase(0, static_cast<size_t>(n));
   }
 }
@@ -266,7 +272,7 @@ bool TakeOutput(Session& s, bool& any) {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-    return false;   // EIO or end of file: every holder of the terminal has gone
+    return false;  // EIO or end of file: every holder of the terminal has gone
   }
 }
 
@@ -284,7 +290,7 @@ void DrainLastOutput(Session& s, bool& hung_up) {
 bool ShellHasExited(Session& s) {
   const pid_t r = waitpid(s.child, nullptr, WNOHANG);
   if (r == 0) return false;
-  s.child = running_child = -1;   // reaped (or not ours to wait for)
+  s.child = running_child = -1;  // reaped (or not ours to wait for)
   return true;
 }
 
@@ -313,7 +319,8 @@ bool StartShell(Session& s) {
     // dispositions or blocked signals of ours.
     if (status_pipe[1] > 3) close_range(3, static_cast<unsigned>(status_pipe[1]) - 1, 0);
     close_range(static_cast<unsigned>(status_pipe[1]) + 1, ~0U, 0);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP, SIGXFSZ, SIGALRM}) signal(sig, SIG_DFL);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP, SIGXFSZ, SIGALRM})
+      signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -331,7 +338,7 @@ bool StartShell(Session& s) {
   do n = read(status_pipe[0], &error, sizeof error);
   while (n < 0 && errno == EINTR);
   close(status_pipe[0]);
-  if (n > 0) return false;   // the destructor reaps the child
+  if (n > 0) return false;  // the destructor reaps the child
   fcntl(s.master, F_SETFL, fcntl(s.master, F_GETFL) | O_NONBLOCK);
   return true;
 }
@@ -345,8 +352,8 @@ int RunCommandShell() {
   vterm_set_utf8(s.vt, 1);
   vterm_output_set_callback(s.vt, OnOutput, &s);
   s.screen = vterm_obtain_screen(s.vt);
-  static const VTermScreenCallbacks callbacks = {
-      OnDamage, nullptr, OnMoveCursor, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const VTermScreenCallbacks callbacks = {OnDamage, nullptr, OnMoveCursor, nullptr,
+                                                 nullptr,  nullptr, nullptr,      nullptr};
   vterm_screen_set_callbacks(s.screen, &callbacks, &s);
   vterm_screen_reset(s.screen, 1);
   CarryOverTextScreen(s);

@@ -22,8 +22,8 @@ void UpdateInfoPanel() {
   const int shown_z = IntPart(dot.oy);
 
   x_printf(2, 2, page, kFrameColour, "Angle RT Coord  Polygons:%3i Cur:%3i", NumOfPolygons, CurrentPolygon);
-  x_printf(2, 10, page, kFrameColour, "X=%3i X%1i X=%4i Dots    :%3i Cur:%3i", DotXAngle, XRotation, shown_x, NumOfDots,
-           CurrentDot);
+  x_printf(2, 10, page, kFrameColour, "X=%3i X%1i X=%4i Dots    :%3i Cur:%3i", DotXAngle, XRotation, shown_x,
+           NumOfDots, CurrentDot);
   x_printf(2, 18, page, kFrameColour, "Y=%3i Y%1i Y=%4i", DotYAngle, YRotation, shown_y);
   x_printf(2, 26, page, kFrameColour, "Z=%3i Z%1i Z=%4i Press '?' for HELP", DotZAngle, ZRotation, shown_z);
 }

@@ -4,10 +4,7 @@
 #include "platform/xlib.h"
 #include "render/colours.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void DrawDotOverlays() {
   if (NumbersVisible == 1)

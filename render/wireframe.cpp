@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The closed outline: one line per edge, the last back to vertex 0. One vertex gives its
 // pixel, two the same segment twice. An edge to an index outside the dot slots is left out.
 void DrawOutline(const PolygonTYPE& polygon, int colour) {

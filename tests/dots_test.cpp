@@ -1,9 +1,10 @@
+#include "edit/dots.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "core/state.h"
-#include "edit/dots.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -27,7 +28,8 @@ class Dots : public EditorTest {
     DotObject[current].color = 4;
   }
   void ExpectColours() {
-    for (int i = 0; i < NumOfDots; i++) EXPECT_EQ(DotObject[i].color, i == CurrentDot ? 4 : 11) << "dot " << i;
+    for (int i = 0; i < NumOfDots; i++)
+      EXPECT_EQ(DotObject[i].color, i == CurrentDot ? 4 : 11) << "dot " << i;
   }
 };
 
@@ -43,7 +45,8 @@ TEST_F(Dots, MovesClampOnTheSideOfTheMove) {
       {"up fine", MoveDotUp, &DotTYPE::oz, 1, 0, kOne},
       {"any nonzero mode is fine", MoveDotUp, &DotTYPE::oz, 7, 0, kOne},
       {"up at 500.0 stays", MoveDotUp, &DotTYPE::oz, 0, 500 * kOne, 500 * kOne},
-      {"up from 499.5 fine stays at 500.5", MoveDotUp, &DotTYPE::oz, 1, 499 * kOne + kOne / 2, 500 * kOne + kOne / 2},
+      {"up from 499.5 fine stays at 500.5", MoveDotUp, &DotTYPE::oz, 1, 499 * kOne + kOne / 2,
+       500 * kOne + kOne / 2},
       {"up from 500.5 fine clamps", MoveDotUp, &DotTYPE::oz, 1, 500 * kOne + kOne / 2, 500 * kOne},
       {"up from 800.0 clamps", MoveDotUp, &DotTYPE::oz, 0, 800 * kOne, 500 * kOne},
       {"down from 800.0 only steps", MoveDotDown, &DotTYPE::oz, 0, 800 * kOne, 790 * kOne},

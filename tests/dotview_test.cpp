@@ -1,3 +1,5 @@
+#include "render/dotview.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -6,7 +8,6 @@
 #include "core/state.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
-#include "render/dotview.h"
 #include "tests/test_support.h"
 
 namespace {

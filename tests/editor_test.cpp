@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "core/editor.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
 #include "core/state.h"
 #include "geometry/fixedl.h"
 #include "platform/machine.h"
@@ -59,9 +59,9 @@ TEST_F(Editor, RotationSwitches) {
     std::string keys;
     int x, y, z;
   } cases[] = {
-      {"x", "x", 1, 0, 0},       {"y", "y", 0, 1, 0},       {"z", "z", 0, 0, 1},
+      {"x", "x", 1, 0, 0},       {"y", "y", 0, 1, 0},          {"z", "z", 0, 0, 1},
       {"all", "a", 1, 1, 1},     {"all but z", "aZ", 1, 1, 0}, {"all off", "aA", 0, 0, 0},
-      {"X off", "xyX", 0, 1, 0}, {"Y off", "aY", 1, 0, 1},  {"reset", "ar", 0, 0, 0},
+      {"X off", "xyX", 0, 1, 0}, {"Y off", "aY", 1, 0, 1},     {"reset", "ar", 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,9 +137,12 @@ TEST_F(Editor, TwoByteKeys) {
     int depth;          // Depth after the key
     int polygon_after;  // CurrentPolygon after the key, from 2 of 3
   } cases[] = {
-      {"F2 as <", 0x3C, 1124, 2},        {"F4 as >", 0x3E, 924, 2},
-      {"down arrow as P", 0x50, 1024, 1}, {"up arrow does nothing", 0x48, 1024, 2},
-      {"left arrow does nothing", 0x4B, 1024, 2}, {"right arrow does nothing", 0x4D, 1024, 2},
+      {"F2 as <", 0x3C, 1124, 2},
+      {"F4 as >", 0x3E, 924, 2},
+      {"down arrow as P", 0x50, 1024, 1},
+      {"up arrow does nothing", 0x48, 1024, 2},
+      {"left arrow does nothing", 0x4B, 1024, 2},
+      {"right arrow does nothing", 0x4D, 1024, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +161,6 @@ TEST_F(Editor, TwoByteKeys) {
     EXPECT_EQ(CurrentPolygon, c.polygon_after);
   }
 }
-
 
 // Insert's and Delete's scan codes are 'R' and 'S': the colour of the current polygon is
 // revised, and the scaling dialog opens (answered no here).
@@ -206,12 +208,9 @@ TEST_F(Editor, NormalsFollowCalculationNeeded) {
     std::string keys;
     bool recomputed;
   } cases[] = {
-      {"polygon view, no key", 2, "", false},
-      {"polygon view, a move", 2, "8", true},
-      {"polygon view, an erase", 2, "e", true},
-      {"polygon view, a selection", 2, "n", false},
-      {"dot view, a move", 0, "2", false},
-      {"wireframe view, a move", 1, "8", false},
+      {"polygon view, no key", 2, "", false},   {"polygon view, a move", 2, "8", true},
+      {"polygon view, an erase", 2, "e", true}, {"polygon view, a selection", 2, "n", false},
+      {"dot view, a move", 0, "2", false},      {"wireframe view, a move", 1, "8", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

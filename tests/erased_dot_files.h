@@ -14,9 +14,9 @@ struct ErasedDotFile {
     int color;
   };
   const char* name;
-  std::vector<int16_t> values;   // the file, value by value
+  std::vector<int16_t> values;  // the file, value by value
   int dots;
-  std::vector<Face> kept;        // the polygons a load keeps, in file order
+  std::vector<Face> kept;  // the polygons a load keeps, in file order
   int left_out;
 };
 
@@ -32,7 +32,8 @@ inline const std::vector<ErasedDotFile>& ErasedDotFiles() {
        2},
       // Several polygons, some on the dots and some not, one with no vertices at all.
       {"several polygons",
-       {4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 5, 3, 0, 1, 2, 1, 3, 3, 4, 5, 2, 3, 0, 2, 3, 3, 1, 6, 15, 0, 4},
+       {4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 5, 3,  0, 1,
+        2, 1, 3, 3, 4, 5, 2, 3, 0, 2, 3,  3,  1,  6, 15, 0, 4},
        4,
        {{{0, 1, 2}, 1}, {{0, 2, 3}, 3}, {{}, 4}},
        2},
@@ -52,7 +53,8 @@ inline std::vector<uint8_t> FileBytes(const std::vector<int16_t>& values) {
 // Empty when the object in memory holds the file's dots and exactly its kept polygons.
 inline std::string DifferenceFromKept(const ErasedDotFile& file) {
   if (NumOfDots != file.dots) return "dot count " + std::to_string(NumOfDots);
-  if (NumOfPolygons != static_cast<int>(file.kept.size())) return "polygon count " + std::to_string(NumOfPolygons);
+  if (NumOfPolygons != static_cast<int>(file.kept.size()))
+    return "polygon count " + std::to_string(NumOfPolygons);
   for (int p = 0; p < NumOfPolygons; p++) {
     const ErasedDotFile::Face& want = file.kept[p];
     std::vector<int> got(Polygon[p].vertex, Polygon[p].vertex + Polygon[p].NumOfVertices);

@@ -1,12 +1,14 @@
 // The file menu and its save and load dialogs, driven by keys on the headless machine,
 // on real files in a scratch directory.
+#include "ui/filemenu.h"
+
 #include <grp.h>
 #include <linux/capability.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +28,6 @@
 #include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
-#include "ui/filemenu.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ TEST_F(FileMenuTest, MenuShowsItsChoicesAndOtherKeysChangeNothing) {
     NumOfDots = 2, ViewMode = 2, time_to_quit = 0;
     backend.PushKey(static_cast<uint8_t>(key));
     FileMenu();
-    const char* rows[] = {"FILE MENU", "=========",    "",        "[L]oad object", "[S]ave object",
-                          "[N]ew object", "[D]os shell", "[Q]uit", ""};
+    const char* rows[] = {"FILE MENU",   "=========", "", "[L]oad object", "[S]ave object", "[N]ew object",
+                          "[D]os shell", "[Q]uit",    ""};
     for (int r = 0; r < 9; r++) EXPECT_EQ(TextRow(r), rows[r]) << r;
     EXPECT_EQ(TextRow(9).substr(0, 22), "Select a menu option :");
     EXPECT_EQ(NumOfDots, 2);
@@ -95,12 +96,38 @@ TEST_F(FileMenuTest, ChoicesWorkInEitherCase) {
   const Case cases[] = {
       {"q", [] { EXPECT_EQ(time_to_quit, 1); }},
       {"Q", [] { EXPECT_EQ(time_to_quit, 1); }},
-      {"n", [] { EXPECT_EQ(NumOfDots, 1); EXPECT_EQ(ViewMode, 0); }},
-      {"N", [] { EXPECT_EQ(NumOfDots, 1); EXPECT_EQ(ViewMode, 0); }},
-      {"s" "out1\r" " ", [] { EXPECT_EQ(Read("out1").size(), 4u + 6 * 2); }},
-      {"S" "out2\r" " ", [] { EXPECT_EQ(Read("out2").size(), 4u + 6 * 2); }},
-      {"l" "tri.k10\r" " ", [] { EXPECT_EQ(NumOfDots, 3); EXPECT_EQ(CalculationNeeded, 1); }},
-      {"L" "tri.k10\r" " ", [] { EXPECT_EQ(NumOfPolygons, 1); EXPECT_EQ(CalculationNeeded, 1); }},
+      {"n",
+       [] {
+         EXPECT_EQ(NumOfDots, 1);
+         EXPECT_EQ(ViewMode, 0);
+       }},
+      {"N",
+       [] {
+         EXPECT_EQ(NumOfDots, 1);
+         EXPECT_EQ(ViewMode, 0);
+       }},
+      {"s"
+       "out1\r"
+       " ",
+       [] { EXPECT_EQ(Read("out1").size(), 4u + 6 * 2); }},
+      {"S"
+       "out2\r"
+       " ",
+       [] { EXPECT_EQ(Read("out2").size(), 4u + 6 * 2); }},
+      {"l"
+       "tri.k10\r"
+       " ",
+       [] {
+         EXPECT_EQ(NumOfDots, 3);
+         EXPECT_EQ(CalculationNeeded, 1);
+       }},
+      {"L"
+       "tri.k10\r"
+       " ",
+       [] {
+         EXPECT_EQ(NumOfPolygons, 1);
+         EXPECT_EQ(CalculationNeeded, 1);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -143,13 +170,13 @@ TEST_F(FileMenuTest, SaveDialogListsObjectFilesAndSaves) {
 TEST_F(FileMenuTest, SaveUsesTheNameAsTyped) {
   fs::create_directory("sub");
   Write("plain", kTriangle);
-  ASSERT_EQ(mkfifo("pipe", 0644), 0);   // "wb" would wait for a reader for ever
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);  // "wb" would wait for a reader for ever
   const std::string long_name(100, 'n');
   struct Case {
     const char* name;
     std::string typed;
     const char* message;
-    std::string created;   // the file that must then hold the object, if any
+    std::string created;  // the file that must then hold the object, if any
   };
   const Case cases[] = {
       {"no extension", "myobject", "K10 object saved.", "myobject"},
@@ -163,7 +190,7 @@ TEST_F(FileMenuTest, SaveUsesTheNameAsTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend.PushKeys(c.typed + "\r ");
-    alarm(10);   // a dialog held up by the FIFO ends the test instead of hanging it
+    alarm(10);  // a dialog held up by the FIFO ends the test instead of hanging it
     SaveObject();
     alarm(0);
     EXPECT_TRUE(ScreenHasRow(c.message)) << ScreenText();
@@ -171,7 +198,8 @@ TEST_F(FileMenuTest, SaveUsesTheNameAsTyped) {
       EXPECT_EQ(Read(c.created), kNewObject);
     }
   }
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"myobject", long_name.substr(0, 79), "pipe", "plain", "sub"}));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{"myobject", long_name.substr(0, 79), "pipe", "plain", "sub"}));
   EXPECT_TRUE(fs::is_empty("sub"));
 }
 
@@ -201,10 +229,8 @@ void EnforcePermissions(bool enforce) {
   __user_cap_data_struct data[2]{};
   ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
   const uint32_t override_bit = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-  if (enforce)
-    data[0].effective &= ~override_bit;
-  else
-    data[0].effective |= data[0].permitted & override_bit;
+  if (enforce) data[0].effective &= ~override_bit;
+  else data[0].effective |= data[0].permitted & override_bit;
   ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
 }
 
@@ -221,10 +247,12 @@ TEST_F(FileMenuTest, FailedSaveKeepsTheOldFile) {
   const auto relax = [] { EnforcePermissions(false); };
   const Case cases[] = {
       // As "wb" would: a file that may not be written, a new name the folder cannot take.
-      {"read-only file", "keep.k10", [&] { chmod("keep.k10", 0444), enforce(); }, relax, "Cannot open output file."},
+      {"read-only file", "keep.k10", [&] { chmod("keep.k10", 0444), enforce(); }, relax,
+       "Cannot open output file."},
       {"new name in a read-only folder", "new.k10", [&] { chmod(dir_.c_str(), 0500), enforce(); },
        [&] { relax(), chmod(dir_.c_str(), 0700); }, "Cannot open output file."},
-      {"device that is full", "/dev/full", [] {}, [] {}, "The object was not saved (No space left on device)."},
+      {"device that is full", "/dev/full", [] {}, [] {},
+       "The object was not saved (No space left on device)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,12 +296,12 @@ bool InChildAs(uid_t user, gid_t group, const std::function<bool()>& body) {
 TEST_F(FileMenuTest, SaveReplacesOnlyTheContentOfWhatWasNamed) {
   const passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  chmod(dir_.c_str(), 0755);   // the other user may enter the scratch folder
+  chmod(dir_.c_str(), 0755);  // the other user may enter the scratch folder
   struct User {
     const char* name;
     uid_t uid;
     gid_t gid;
-    uid_t other_uid;   // an owner this user cannot give a file
+    uid_t other_uid;  // an owner this user cannot give a file
     gid_t other_gid;
   };
   const User users[] = {{"root without permission overrides", 0, 0, nobody->pw_uid, nobody->pw_gid},
@@ -281,8 +309,8 @@ TEST_F(FileMenuTest, SaveReplacesOnlyTheContentOfWhatWasNamed) {
   struct Case {
     const char* name;
     mode_t folder_mode;
-    bool other_owner;     // the file belongs to the other user, and is writable by all
-    bool linked;          // a second name for the file
+    bool other_owner;  // the file belongs to the other user, and is writable by all
+    bool linked;       // a second name for the file
   };
   const Case cases[] = {
       {"folder not writable, file writable", 0555, false, false},
@@ -341,12 +369,14 @@ TEST_F(FileMenuTest, SaveReplacesOnlyTheContentOfWhatWasNamed) {
 // place; the object stays in memory and saves once the limit is lifted.
 TEST_F(FileMenuTest, SavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
   const Bytes old(64, 0x77);
-  ASSERT_TRUE(LoadSampleObject("kob.k10"));   // 1820 bytes
+  ASSERT_TRUE(LoadSampleObject("kob.k10"));  // 1820 bytes
   for (const mode_t folder_mode : {0700, 0500}) {
     SCOPED_TRACE(folder_mode == 0700 ? "new file renamed" : "written in place");
     chmod(dir_.c_str(), 0700);
     Write("keep.k10", old);
-    backend.PushKeys("keep.k10\r " "keep.k10\r ");
+    backend.PushKeys(
+        "keep.k10\r "
+        "keep.k10\r ");
     EXPECT_TRUE(InChildAs(0, 0, [&] {
       InstallSignalHandlers();
       chmod(dir_.c_str(), folder_mode);
@@ -372,28 +402,30 @@ TEST_F(FileMenuTest, SavePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
 // stands, with a word on what loading the file will do; loading it leaves the polygon out.
 TEST_F(FileMenuTest, PolygonOnAnErasedDotIsSavedAsItStands) {
   Write("tri.k10", kTriangle);
-  backend.PushKeys("fltri.k10\r ");   // load the triangle
-  backend.PushKeys("nne");             // erase dot 2, the triangle's last vertex
+  backend.PushKeys("fltri.k10\r ");  // load the triangle
+  backend.PushKeys("nne");           // erase dot 2, the triangle's last vertex
   backend.PushKeys("fsout.k10\r ");
   Frames(5);
   ASSERT_EQ(NumOfDots, 2);
   EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << ScreenText();
   EXPECT_TRUE(ScreenHasRow("Polygon 0 uses an erased dot; loading the file leaves it out.")) << ScreenText();
   Bytes expected = kTriangle;
-  expected.erase(expected.begin() + 14, expected.begin() + 20);   // dot 2's record
+  expected.erase(expected.begin() + 14, expected.begin() + 20);  // dot 2's record
   expected[0] = 2;
   EXPECT_EQ(Read("out.k10"), expected);
 
-  Polygon[1] = Polygon[0];   // a second polygon on the erased dot
+  Polygon[1] = Polygon[0];  // a second polygon on the erased dot
   NumOfPolygons = 2;
   backend.PushKeys("fsout.k10\r ");
   Frames(2);
-  EXPECT_TRUE(ScreenHasRow("Polygon 0 and 1 more use erased dots; loading the file leaves them out.")) << ScreenText();
+  EXPECT_TRUE(ScreenHasRow("Polygon 0 and 1 more use erased dots; loading the file leaves them out."))
+      << ScreenText();
 
   backend.PushKeys("flout.k10\r ");
   Frames(1);
   EXPECT_TRUE(ScreenHasRow("Object loaded.")) << ScreenText();
-  EXPECT_TRUE(ScreenHasRow("2 polygons were left out: they use dots that the file does not hold.")) << ScreenText();
+  EXPECT_TRUE(ScreenHasRow("2 polygons were left out: they use dots that the file does not hold."))
+      << ScreenText();
   EXPECT_EQ(NumOfPolygons, 0);
 }
 
@@ -401,7 +433,7 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
   Write("tri.k10", kTriangle);
   Write("bad.k10", {0x00, 0x00, 0x00, 0x00});
   fs::create_directory("sub");
-  ASSERT_EQ(mkfifo("fifo.k10", 0644), 0);   // no writer: opening it as "rb" would wait for ever
+  ASSERT_EQ(mkfifo("fifo.k10", 0644), 0);  // no writer: opening it as "rb" would wait for ever
   struct Case {
     const char* name;
     std::string typed;
@@ -424,7 +456,7 @@ TEST_F(FileMenuTest, LoadDialogReportsEachOutcome) {
     NumOfDots = 2, CurrentDot = 1, CurrentPolygon = 3;
     DotObject[0].color = 11, DotObject[1].color = 4;
     backend.PushKeys(c.typed + "\r ");
-    alarm(10);   // a dialog held up by the FIFO ends the test instead of hanging it
+    alarm(10);  // a dialog held up by the FIFO ends the test instead of hanging it
     LoadObject();
     alarm(0);
     EXPECT_EQ(TextRow(0), "LOAD OBJECT");
@@ -453,10 +485,10 @@ TEST_F(FileMenuTest, LoadDialogOpensFilesWithPolygonsOnErasedDots) {
     backend.PushKeys("erased.k10\r ");
     LoadObject();
     EXPECT_TRUE(ScreenHasRow("Object loaded.")) << ScreenText();
-    const std::string sentence = file.left_out == 1
-                                     ? "1 polygon was left out: it uses a dot that the file does not hold."
-                                     : std::to_string(file.left_out) +
-                                           " polygons were left out: they use dots that the file does not hold.";
+    const std::string sentence =
+        file.left_out == 1 ? "1 polygon was left out: it uses a dot that the file does not hold."
+                           : std::to_string(file.left_out) +
+                                 " polygons were left out: they use dots that the file does not hold.";
     EXPECT_TRUE(ScreenHasRow(sentence)) << ScreenText();
     EXPECT_EQ(DifferenceFromKept(file), "");
     EXPECT_EQ(CurrentDot, 0);

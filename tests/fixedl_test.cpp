@@ -1,10 +1,10 @@
+#include "geometry/fixedl.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "geometry/fixedl.h"
 
 namespace {
 

@@ -59,10 +59,8 @@ TEST(FuzzRegression, InputFilterKeepsTheShellAndOtherDirectoriesOut) {
     std::string in, keys;
   };
   const Case cases[] = {
-      {"shell after the file menu", "fd", "f"},
-      {"capital shell", "fD", "f"},
-      {"repeated shell keys", "fdDdq", "fq"},
-      {"d elsewhere kept", "dfsd", "dfsd"},
+      {"shell after the file menu", "fd", "f"},    {"capital shell", "fD", "f"},
+      {"repeated shell keys", "fdDdq", "fq"},      {"d elsewhere kept", "dfsd", "dfsd"},
       {"slash dropped", "fs../x/y\r", "fs..xy\r"},
   };
   for (const Case& c : cases) {
@@ -70,7 +68,8 @@ TEST(FuzzRegression, InputFilterKeepsTheShellAndOtherDirectoriesOut) {
     const auto* data = reinterpret_cast<const uint8_t*>(c.in.data());
     EXPECT_EQ(editorcase::Decode(data, c.in.size()).keys, c.keys);
   }
-  const uint8_t with_mouse[] = {'a', editorcase::kMouseMarker, 0xFB, 7, 0x09, 'b', editorcase::kMouseMarker, 1};
+  const uint8_t with_mouse[] = {'a', editorcase::kMouseMarker, 0xFB, 7, 0x09,
+                                'b', editorcase::kMouseMarker, 1};
   const editorcase::Script s = editorcase::Decode(with_mouse, sizeof with_mouse);
   EXPECT_EQ(s.keys, "ab");
   ASSERT_EQ(s.mouse.size(), 1u);

@@ -91,7 +91,11 @@ TEST_F(Help, ReturnsToTheGraphicsScreenWithThePaletteAndStateUnchanged) {
     int frames;
   } cases[] = {
       {"question mark, Enter, Escape", "?\r\x1b", 1},
-      {"F5 acts as ?", std::string("\0\x3F" "ab", 4), 2},
+      {"F5 acts as ?",
+       std::string("\0\x3F"
+                   "ab",
+                   4),
+       2},
       {"a two-byte key supplies both waits", std::string("?\0\x48", 3), 1},
   };
   for (const auto& c : cases) {
@@ -105,7 +109,7 @@ TEST_F(Help, ReturnsToTheGraphicsScreenWithThePaletteAndStateUnchanged) {
     EXPECT_EQ(machine.mode, VideoMode::Graphics);
     EXPECT_EQ(std::memcmp(machine.palette, kob10palette, 768), 0);
     EXPECT_TRUE(backend.keys.empty() && !KeyWaiting());  // the help keys went nowhere else
-    EXPECT_EQ(DotXAngle, 4 * c.frames);  // one advance per frame, none while the help shows
+    EXPECT_EQ(DotXAngle, 4 * c.frames);                  // one advance per frame, none while the help shows
     EXPECT_EQ(DotYAngle, 100);
     EXPECT_EQ(DotObject[0].oz, 30 * 65536);
     EXPECT_EQ(NumOfDots, 1);

@@ -1,5 +1,7 @@
 // Undo and redo through the real key table: Ctrl+Z (0x1A) and Ctrl+Y (0x19) in the editor
 // loop, with the object compared through the real save on real files.
+#include "edit/history.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 
 #include "core/editor.h"
 #include "core/state.h"
-#include "edit/history.h"
 #include "geometry/fixedl.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
@@ -33,9 +34,8 @@ struct ObjectPicture {
 };
 
 void PrintTo(const ObjectPicture& p, std::ostream* os) {
-  *os << p.saved.size() << " bytes saved, " << p.coords.size() / 3 << " dots, "
-      << p.highlights.size() << " polygons, dot " << p.current_dot << " and polygon "
-      << p.current_polygon << " current";
+  *os << p.saved.size() << " bytes saved, " << p.coords.size() / 3 << " dots, " << p.highlights.size()
+      << " polygons, dot " << p.current_dot << " and polygon " << p.current_polygon << " current";
 }
 
 Bytes SaveThroughWriter(const std::string& path) {
@@ -88,7 +88,7 @@ TEST_F(History, EveryKindOfStepUndoesToTheStartAndRedoesToTheEnd) {
   fs::copy_file(fs::path(KOB_SOURCE_DIR) / "objects" / "house.k10", "house.k10");
   struct Step {
     const char* what;
-    std::string select;   // keys that change no object, typed before the step
+    std::string select;  // keys that change no object, typed before the step
     std::string change;
   };
   const Step steps[] = {
@@ -151,8 +151,8 @@ TEST_F(History, EveryKindOfStepUndoesToTheStartAndRedoesToTheEnd) {
 TEST_F(History, ARunOfOneMoveKeyIsOneStep) {
   struct Case {
     const char* name;
-    std::string keys;   // typed, then one undo
-    int oz, ox;         // dot 0 after the undo, whole numbers
+    std::string keys;  // typed, then one undo
+    int oz, ox;        // dot 0 after the undo, whole numbers
   } cases[] = {
       {"three presses", "888", 0, 0},
       {"another move key starts a step", "8866", 20, 0},
@@ -221,7 +221,9 @@ TEST_F(History, HundredStepsAreKeptAndANewChangeEndsRedo) {
 // After an undo or a redo the frame is drawn as after a load: the normals are worked out
 // again in the polygon view.
 TEST_F(History, UndoAndRedoRecomputeTheNormals) {
-  auto normal = [] { return std::vector<Fixedpoint>{Polygon[0].normalox, Polygon[0].normaloy, Polygon[0].normaloz}; };
+  auto normal = [] {
+    return std::vector<Fixedpoint>{Polygon[0].normalox, Polygon[0].normaloy, Polygon[0].normaloz};
+  };
   Type("c6c8Cy3\r0\r1\r2\r5\r");
   ASSERT_EQ(NumOfPolygons, 1);
   const std::vector<Fixedpoint> flat = normal();

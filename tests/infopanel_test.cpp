@@ -1,3 +1,5 @@
+#include "render/infopanel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "core/state.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
-#include "render/infopanel.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -91,10 +92,17 @@ TEST_F(InfoPanel, BackdropAndFrame) {
     const char* name;
     int x, y, colour;
   } cases[] = {
-      {"top left corner", 0, 0, 15},     {"top edge", 160, 0, 15},     {"bottom edge", 160, 239, 15},
-      {"left edge", 0, 120, 15},         {"right edge", 319, 120, 15}, {"separator", 200, 34, 15},
-      {"backdrop right of text", 300, 20, 0}, {"backdrop top row", 1, 1, 0}, {"backdrop last row", 318, 33, 0},
-      {"below the panel untouched", 160, 35, 7}, {"inside the view untouched", 1, 238, 7},
+      {"top left corner", 0, 0, 15},
+      {"top edge", 160, 0, 15},
+      {"bottom edge", 160, 239, 15},
+      {"left edge", 0, 120, 15},
+      {"right edge", 319, 120, 15},
+      {"separator", 200, 34, 15},
+      {"backdrop right of text", 300, 20, 0},
+      {"backdrop top row", 1, 1, 0},
+      {"backdrop last row", 318, 33, 0},
+      {"below the panel untouched", 160, 35, 7},
+      {"inside the view untouched", 1, 238, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "core/intro.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/intro.h"
 #include "core/state.h"
 #include "platform/backend.h"
 #include "platform/conio.h"
@@ -70,8 +70,8 @@ class IntroSequence : public EditorTest {
     std::fclose(file);
   }
   bool TitleShown(unsigned page) {
-    return PageShowsText(page, 96, 56, 11, "Polygon Workshop") && PageShowsText(page, 128, 64, 11, "presents") &&
-           PageShowsText(page, 124, 192, 11, "KOB v1.1") &&
+    return PageShowsText(page, 96, 56, 11, "Polygon Workshop") &&
+           PageShowsText(page, 128, 64, 11, "presents") && PageShowsText(page, 124, 192, 11, "KOB v1.1") &&
            PageShowsText(page, 40, 200, 11, "Edit, spin and shade 3D shapes");
   }
 
@@ -96,8 +96,14 @@ TEST_F(IntroSequence, IsSkippedForAFileTheReaderRefusesOrNoRegularFile) {
     std::function<void()> make;
   };
   const Case cases[] = {
-      {"no dots", [&] { WriteIntroFile({0, 0}); }},
-      {"ends too early", [&] { WriteIntroFile({3, 0, 0, 0, 10}); }},
+      {"no dots",
+       [&] {
+         WriteIntroFile({0, 0});
+       }},
+      {"ends too early",
+       [&] {
+         WriteIntroFile({3, 0, 0, 0, 10});
+       }},
       {"a FIFO", [] { ASSERT_EQ(mkfifo("kob.k10", 0644), 0); }},
       {"a directory", [] { fs::create_directory("kob.k10"); }},
   };
@@ -106,7 +112,7 @@ TEST_F(IntroSequence, IsSkippedForAFileTheReaderRefusesOrNoRegularFile) {
     fs::remove_all("kob.k10");
     c.make();
     backend.PushKeys("k");
-    alarm(10);   // a start held up by the FIFO ends the test instead of hanging it
+    alarm(10);  // a start held up by the FIFO ends the test instead of hanging it
     Intro();
     alarm(0);
     EXPECT_EQ(backend.retraces, 0u);
@@ -187,8 +193,8 @@ TEST_F(IntroSequence, ObjectWithoutPolygonsShowsOnlyTheText) {
 TEST_F(IntroSequence, F5EndsTheIntroAndOpensTheHelpInTheFirstFrame) {
   CopySample();
   backend.PushKey(0);
-  backend.PushKey(0x3F);  // F5's scan code, the same byte as '?'
-  backend.PushKeys("ab"); // the help screen's two waits
+  backend.PushKey(0x3F);   // F5's scan code, the same byte as '?'
+  backend.PushKeys("ab");  // the help screen's two waits
   Intro();
   EXPECT_EQ(backend.retraces, 1u);
   NewObject();

@@ -15,14 +15,17 @@ std::string BrokenDotRule() {
   if (CurrentDot < 0 || CurrentDot >= NumOfDots) return Say("current dot not in use", CurrentDot, NumOfDots);
   for (int i = 0; i < NumOfDots; i++) {
     const int want = i == CurrentDot ? 4 : 11;
-    if (DotObject[i].color != want) return Say("dot colour is not 4 on the current dot and 11 elsewhere", i, DotObject[i].color);
+    if (DotObject[i].color != want)
+      return Say("dot colour is not 4 on the current dot and 11 elsewhere", i, DotObject[i].color);
   }
   return {};
 }
 
 std::string BrokenPolygonRule(VertexRule rule) {
-  if (NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons) return Say("polygon count outside 0..400", 0, NumOfPolygons);
-  const bool current_ok = NumOfPolygons == 0 ? CurrentPolygon == 0 : CurrentPolygon >= 0 && CurrentPolygon < NumOfPolygons;
+  if (NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons)
+    return Say("polygon count outside 0..400", 0, NumOfPolygons);
+  const bool current_ok =
+      NumOfPolygons == 0 ? CurrentPolygon == 0 : CurrentPolygon >= 0 && CurrentPolygon < NumOfPolygons;
   if (!current_ok) return Say("current polygon not in use", CurrentPolygon, NumOfPolygons);
   const int limit = rule == VertexRule::DotInUse ? NumOfDots : kMaxDots;
   for (int i = 0; i < NumOfPolygons; i++) {
@@ -30,7 +33,8 @@ std::string BrokenPolygonRule(VertexRule rule) {
     // Loading clears every highlight, so the current polygon may carry 0 until the next selection.
     if (p.Highlighted != 0 && (p.Highlighted != 1 || i != CurrentPolygon))
       return Say("highlight on a polygon that is not current", i, p.Highlighted);
-    if (p.NumOfVertices < 0 || p.NumOfVertices > kMaxVertices) return Say("vertex count outside 0..25", i, p.NumOfVertices);
+    if (p.NumOfVertices < 0 || p.NumOfVertices > kMaxVertices)
+      return Say("vertex count outside 0..25", i, p.NumOfVertices);
     for (int v = 0; v < p.NumOfVertices; v++)
       if (p.vertex[v] < 0 || p.vertex[v] >= limit) return Say("vertex index names no dot", i, p.vertex[v]);
   }

@@ -3,8 +3,8 @@
 #include <string>
 
 enum class VertexRule {
-  AnySlot,    // the editor: an index may name a slot above NumOfDots after dots were erased
-  DotInUse,   // a loaded file: every index must name one of the file's own dots
+  AnySlot,   // the editor: an index may name a slot above NumOfDots after dots were erased
+  DotInUse,  // a loaded file: every index must name one of the file's own dots
 };
 
 // Empty when the object and the view hold to the data model, else the first broken rule.

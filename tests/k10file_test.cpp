@@ -1,4 +1,6 @@
 // The .k10 object file: exact bytes, round trips, and files outside the data model.
+#include "ui/k10file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +17,6 @@
 #include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
-#include "ui/k10file.h"
 
 namespace {
 
@@ -155,12 +156,12 @@ TEST_F(K10File, ReadingLeavesUnnamedFieldsAndUnusedSlotsAlone) {
   // Two dots, one polygon of one vertex, then trailing bytes that are not part of the object.
   ASSERT_EQ(Load(Values({2, 1, 2, 3, -4, -5, -6, 1, 1, 1, 9}) + Values({123, 456})), nullptr);
   EXPECT_EQ(DotObject[1].oz, -6 * 65536);
-  EXPECT_EQ(DotObject[0].wx, 1000);         // not named by the reading step
-  EXPECT_EQ(DotObject[2].ox, 1002);         // beyond the dot count
+  EXPECT_EQ(DotObject[0].wx, 1000);  // not named by the reading step
+  EXPECT_EQ(DotObject[2].ox, 1002);  // beyond the dot count
   EXPECT_EQ(Polygon[0].vertex[0], 1);
   EXPECT_EQ(Polygon[0].vertex[kMaxVertices - 1], 77);
   EXPECT_EQ(Polygon[0].normalox, 77);
-  EXPECT_EQ(Polygon[1].color, 0);            // beyond the polygon count
+  EXPECT_EQ(Polygon[1].color, 0);  // beyond the polygon count
 }
 
 TEST_F(K10File, LoadsAnObjectAtEveryLimit) {
@@ -205,7 +206,8 @@ TEST_F(K10File, RefusesFilesOutsideTheDataModelAndKeepsTheObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A distinctive object in memory, to see that nothing of it changes.
-    for (int i = 0; i < kMaxDots; i++) DotObject[i] = DotTYPE{i, -i, 2 * i, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 5};
+    for (int i = 0; i < kMaxDots; i++)
+      DotObject[i] = DotTYPE{i, -i, 2 * i, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 5};
     for (int i = 0; i < kMaxPolygons; i++) {
       Polygon[i] = PolygonTYPE{};
       Polygon[i].NumOfVertices = i % 26;

@@ -1,9 +1,10 @@
+#include "geometry/lighting.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/state.h"
-#include "geometry/lighting.h"
 #include "geometry/tables.h"
 #include "tests/test_support.h"
 

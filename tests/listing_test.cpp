@@ -1,4 +1,6 @@
 // The wide, paged listing of the object files of the current directory.
+#include "platform/listing.h"
+
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "platform/conio.h"
-#include "platform/listing.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
 #include "tests/scratch_dir.h"
@@ -48,7 +49,8 @@ TEST_F(Listing, ShowsObjectFilesInColumnsWithACount) {
   EXPECT_EQ(ListObjectFiles(), 0);
   EXPECT_EQ(TextRow(0), " Directory of " + dir_);
   EXPECT_EQ(TextRow(1), "");
-  EXPECT_EQ(TextRow(2), Padded("a-rather-long-name.k10", 32) + Padded("a.k10", 16) + Padded("B.K10", 16) + "c.K10");
+  EXPECT_EQ(TextRow(2),
+            Padded("a-rather-long-name.k10", 32) + Padded("a.k10", 16) + Padded("B.K10", 16) + "c.K10");
   EXPECT_EQ(TextRow(3), Padded("d.k10", 16) + Padded("e.k10", 16) + "f.k10");
   EXPECT_EQ(TextRow(4), very_long.substr(0, 79));
   EXPECT_EQ(TextRow(5), "        8 file(s)             92 bytes");
@@ -101,7 +103,8 @@ TEST_F(Listing, PausesAfterEachFullScreen) {
   backend.PushKeys("  z");
   EXPECT_EQ(ListObjectFiles(), 0);
   int count_row = 0;
-  while (count_row < kTextRows - 1 && TextRow(count_row) != "      300 file(s)              0 bytes") count_row++;
+  while (count_row < kTextRows - 1 && TextRow(count_row) != "      300 file(s)              0 bytes")
+    count_row++;
   ASSERT_GE(count_row, 16);
   EXPECT_EQ(TextRow(count_row - 16), "Press any key to continue . . .");
   EXPECT_EQ(TextRow(count_row - 15), names_row(225));
@@ -112,7 +115,7 @@ TEST_F(Listing, PausesAfterEachFullScreen) {
 
 TEST_F(Listing, CountsLinesFromWhereTheCursorStands) {
   for (int i = 0; i < 5 * 23; i++) Touch("n" + std::to_string(100 + i) + ".k10");
-  machine.cursor_y = 20;   // a dialog's heading is already on the screen
+  machine.cursor_y = 20;  // a dialog's heading is already on the screen
   EXPECT_THROW(ListObjectFiles(), ScriptExhausted);
   EXPECT_EQ(TextRow(24), "Press any key to continue . . .");
   EXPECT_EQ(TextRow(20), " Directory of " + dir_);

@@ -1,3 +1,5 @@
+#include "ui/menus.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "platform/machine.h"
 #include "render/palette.h"
 #include "tests/test_support.h"
-#include "ui/menus.h"
 
 class Menus : public EditorTest {
  protected:
@@ -99,10 +100,10 @@ TEST_F(Menus, CameraViewsSetTheAnglesAndStopTheSpin) {
     int x, y, z;
   };
   const Case cases[] = {
-      {'f', 0, 0, 0},   {'F', 0, 0, 0},   {'b', 0, 360, 0}, {'B', 0, 360, 0},
-      {'l', 0, 180, 0}, {'L', 0, 180, 0}, {'r', 0, 540, 0}, {'R', 0, 540, 0},
-      {'a', 540, 0, 0}, {'A', 540, 0, 0}, {'u', 180, 0, 0}, {'U', 180, 0, 0},
-      {'x', 10, 20, 30}, {'\r', 10, 20, 30},  // no view: angles kept, spin still stopped
+      {'f', 0, 0, 0},   {'F', 0, 0, 0},   {'b', 0, 360, 0},  {'B', 0, 360, 0},   {'l', 0, 180, 0},
+      {'L', 0, 180, 0}, {'r', 0, 540, 0}, {'R', 0, 540, 0},  {'a', 540, 0, 0},   {'A', 540, 0, 0},
+      {'u', 180, 0, 0}, {'U', 180, 0, 0}, {'x', 10, 20, 30}, {'\r', 10, 20, 30},  // no view: angles kept,
+                                                                                  // spin still stopped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

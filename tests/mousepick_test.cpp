@@ -1,10 +1,11 @@
 // Picking dots with the one-pixel mouse cursor over the frozen picture.
+#include "edit/mousepick.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/state.h"
-#include "edit/mousepick.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
 #include "tests/test_support.h"
@@ -97,10 +98,10 @@ TEST_F(MousePickTest, LowestIndexWithinOnePixelWins) {
 
 TEST_F(MousePickTest, ReleasePositionCounts) {
   PlaceDots({{50, 50}, {150, 80}});
-  backend.PushMouse(50, 50, 1);   // pressed over dot 0
-  backend.PushMouse(60, 20, 1);   // dragged with the button held
+  backend.PushMouse(50, 50, 1);  // pressed over dot 0
+  backend.PushMouse(60, 20, 1);  // dragged with the button held
   backend.PushMouse(40, 10, 1);
-  backend.PushMouse(0, 0, 0);     // released over dot 1
+  backend.PushMouse(0, 0, 0);  // released over dot 1
   EXPECT_EQ(GetAVertex(), 1);
   ExpectOnlyCursorAt(150, 80);
 }
@@ -135,9 +136,8 @@ TEST_F(MousePickTest, NextPickStartsWhereTheLastEnded) {
 TEST_F(MousePickTest, EveryPixelPassedIsRestored) {
   PlaceDots({{200, 150}});
   // Wander over the picture, with and without the button, before the final click.
-  const int path[][3] = {{10, 10, 0}, {5, 0, 0}, {0, 0, 0}, {30, 90, 0}, {-20, 5, 1},
-                         {0, 0, 1}, {7, 7, 1}, {0, 0, 0}, {100, -40, 0}, {300, 300, 0},
-                         {-119, -89, 0}, {0, 0, 0}};
+  const int path[][3] = {{10, 10, 0}, {5, 0, 0}, {0, 0, 0},     {30, 90, 0},   {-20, 5, 1},    {0, 0, 1},
+                         {7, 7, 1},   {0, 0, 0}, {100, -40, 0}, {300, 300, 0}, {-119, -89, 0}, {0, 0, 0}};
   for (const auto& step : path) backend.PushMouse(step[0], step[1], step[2]);
   Click(0, 0);
   EXPECT_EQ(GetAVertex(), 0);

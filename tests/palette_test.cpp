@@ -1,10 +1,11 @@
+#include "render/palette.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/machine.h"
 #include "platform/xlib.h"
-#include "render/palette.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -85,8 +85,15 @@ TEST_F(PlatformBackend, SpeakerIgnoresToneOf18HzAndBelowAndDelayOnlyCountsTime) 
 }
 
 TEST_F(PlatformBackend, CommandLinesOtherThanTheTwoKnownAreRefused) {
-  const char* refused[] = {"", "dir", "dir *.k10", "DIR *.K10 /W/P", "dir *.k10 /w/p ", "command.com /c del *.*",
-                           "COMMAND.COM", "sh -c true", "dir *.k10 /w/p; rm -rf ."};
+  const char* refused[] = {"",
+                           "dir",
+                           "dir *.k10",
+                           "DIR *.K10 /W/P",
+                           "dir *.k10 /w/p ",
+                           "command.com /c del *.*",
+                           "COMMAND.COM",
+                           "sh -c true",
+                           "dir *.k10 /w/p; rm -rf ."};
   for (const char* command : refused) {
     SCOPED_TRACE(command);
     EXPECT_EQ(dos_system(command), -1);

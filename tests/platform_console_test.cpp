@@ -140,7 +140,11 @@ TEST_F(PlatformConsole, LineInputEditsAndNeverOverrunsItsBuffer) {
       {"cut at size - 1", "abcdef\r", 4, "abc", "abc"},
       {"room again after a backspace", "abcdef\bX\r", 4, "abX", "abX"},
       {"size 1 holds only the end", "abc\r", 1, "", ""},
-      {"two-byte keys are ignored", std::string("a\0\x48" "b\0\x53\r", 7), 80, "ab", "ab"},
+      {"two-byte keys are ignored",
+       std::string("a\0\x48"
+                   "b\0\x53\r",
+                   7),
+       80, "ab", "ab"},
       {"control keys are ignored", "a\x1b\tb\r", 80, "ab", "ab"},
   };
   for (const auto& c : cases) {
@@ -204,7 +208,7 @@ TEST_F(PlatformConsole, ScanfLeavesTheRestOfItsLineForTheNextRead) {
   struct Case {
     const char* name;
     std::string keys;
-    std::string reads;                  // f scanf("%f"), g gets (9 bytes), k getch
+    std::string reads;  // f scanf("%f"), g gets (9 bytes), k getch
     std::vector<std::string> results;
   };
   const Case cases[] = {
@@ -232,7 +236,7 @@ TEST_F(PlatformConsole, ScanfLeavesTheRestOfItsLineForTheNextRead) {
         char line[16];
         std::memset(line, '#', sizeof line);
         results.push_back(cgets(line, 10));
-        EXPECT_EQ(line[10], '#');       // nothing written past the size given
+        EXPECT_EQ(line[10], '#');  // nothing written past the size given
       } else {
         results.push_back(std::string(1, static_cast<char>(getch())));
       }
@@ -277,8 +281,14 @@ TEST_F(PlatformConsole, LineInputIgnoresDeleteAndTakesTheUpperCodePage) {
     std::string keys, line;
   };
   const Case cases[] = {
-      {"DEL inside a line", "ab\x7f" "c\r", "abc"},
-      {"DEL on an empty line", "\x7f\x7f" "x\r", "x"},
+      {"DEL inside a line",
+       "ab\x7f"
+       "c\r",
+       "abc"},
+      {"DEL on an empty line",
+       "\x7f\x7f"
+       "x\r",
+       "x"},
       {"code page 437 letters", "\x82\x80\xff\r", "\x82\x80\xff"},
   };
   for (const auto& c : cases) {

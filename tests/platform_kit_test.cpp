@@ -77,12 +77,14 @@ TEST_F(PlatformKit, EveryCallClipsAtThePageEdges) {
       {"rect wholly right of the page", [&] { x_rect_fill(320, 0, INT_MAX, 240, p, 1); }, 0},
       {"rect reversed", [&] { x_rect_fill(100, 100, 50, 50, p, 1); }, 0},
       // Diagonal edge (left, inclusive) from corner to corner: x >= y on every row.
-      {"triangle of INT corners", [&] { x_triangle(INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MAX, 1, p); },
+      {"triangle of INT corners",
+       [&] { x_triangle(INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MAX, 1, p); },
        240 * 320 - 239 * 240 / 2},
       {"triangle wholly above the page", [&] { x_triangle(-32768, -32768, 32767, -32768, 0, -1, 1, p); }, 0},
       {"triangle wholly below the page", [&] { x_triangle(-32768, 240, 32767, 240, 0, 32767, 1, p); }, 0},
       // Row 120 runs from x 100 off the right edge, row 121 from off the left edge to x 97.
-      {"sliver leaving right and coming back left", [&] { x_triangle(36100, 0, 36700, 0, -35900, 240, 1, p); }, 220 + 98},
+      {"sliver leaving right and coming back left",
+       [&] { x_triangle(36100, 0, 36700, 0, -35900, 240, 1, p); }, 220 + 98},
       {"triangle over the page", [&] { x_triangle(-32768, -32768, 32767, 0, 0, 32767, 1, p); }, kPageSize},
       {"text over the top-left corner", [&] { x_bgprintf(-4, -4, p, 1, 2, "AB"); }, 4 * 4 + 8 * 4},
       {"text over the bottom-right corner", [&] { x_bgprintf(316, 236, p, 1, 2, "AB"); }, 4 * 4},
@@ -153,8 +155,8 @@ TEST_F(PlatformKit, LinesIncludeBothEndsAndStayWithinHalfAPixel) {
     int x0, y0, x1, y1;
   };
   const Case cases[] = {
-      {"a point", 50, 60, 50, 60},       {"shallow", 10, 10, 20, 13},   {"steep", 100, 5, 97, 200},
-      {"diagonal", 0, 239, 239, 0},     {"horizontal", 0, 230, 319, 230}, {"vertical", 116, 79, 116, 87},
+      {"a point", 50, 60, 50, 60},  {"shallow", 10, 10, 20, 13},      {"steep", 100, 5, 97, 200},
+      {"diagonal", 0, 239, 239, 0}, {"horizontal", 0, 230, 319, 230}, {"vertical", 116, 79, 116, 87},
       {"tie points", 0, 0, 4, 2},
   };
   for (const auto& c : cases) {
@@ -238,8 +240,8 @@ std::vector<int> FanCoverage(const std::vector<std::pair<int, int>>& poly, size_
 TEST_F(PlatformKit, FanCoversEveryPixelOfAConvexPolygonExactlyOnce) {
   // Clockwise on screen (y down), with slanted, steep, shallow and horizontal edges, and
   // one corner off the page.
-  const std::vector<std::pair<int, int>> poly = {
-      {40, 20}, {130, 22}, {200, 60}, {215, 80}, {230, 150}, {180, 260}, {60, 200}, {17, 120}, {20, 60}};
+  const std::vector<std::pair<int, int>> poly = {{40, 20},   {130, 22}, {200, 60}, {215, 80}, {230, 150},
+                                                 {180, 260}, {60, 200}, {17, 120}, {20, 60}};
   const auto coverage = FanCoverage(poly, 0);
   for (int y = 0; y < kPageHeight; y++)
     for (int x = 0; x < kPageWidth; x++) {
@@ -250,7 +252,8 @@ TEST_F(PlatformKit, FanCoversEveryPixelOfAConvexPolygonExactlyOnce) {
       for (size_t i = 0; i < poly.size(); i++) {
         const auto& a = poly[i];
         const auto& b = poly[(i + 1) % poly.size()];
-        const long cross = long(b.first - a.first) * (y - a.second) - long(b.second - a.second) * (x - a.first);
+        const long cross =
+            long(b.first - a.first) * (y - a.second) - long(b.second - a.second) * (x - a.first);
         inside = inside && cross > 0;
         outside = outside || cross < 0;
       }
@@ -280,7 +283,8 @@ class FanCorners {
     // On a coarse grid, many edges lie flat, upright or in line.
     const int grid = Below(3) == 0 ? std::max(1, scale / 4) : 1;
     for (int i = 0; i < count; i++)
-      points.push_back({Clamp(i64(cx) + i64(Offset(scale)) / grid * grid), Clamp(i64(cy) + i64(Offset(scale)) / grid * grid)});
+      points.push_back({Clamp(i64(cx) + i64(Offset(scale)) / grid * grid),
+                        Clamp(i64(cy) + i64(Offset(scale)) / grid * grid)});
     Corners hull = Hull(points);
     Corners out;
     for (size_t i = 0; i < hull.size(); i++) {
@@ -288,7 +292,8 @@ class FanCorners {
       out.push_back(a);
       if (Below(6) == 0) out.push_back(a);
       const i64 sx = i64(a.first) + b.first, sy = i64(a.second) + b.second;
-      if (Below(3) == 0 && sx % 2 == 0 && sy % 2 == 0) out.push_back({static_cast<int>(sx / 2), static_cast<int>(sy / 2)});
+      if (Below(3) == 0 && sx % 2 == 0 && sy % 2 == 0)
+        out.push_back({static_cast<int>(sx / 2), static_cast<int>(sy / 2)});
     }
     std::rotate(out.begin(), out.begin() + Below(static_cast<int>(out.size())), out.end());
     if (Below(2)) std::reverse(out.begin(), out.end());
@@ -379,7 +384,7 @@ TEST_F(PlatformKit, FanWritesExactlyThePixelsOfItsTriangles) {
   for (int i = 0; i < 20000; i++) {
     const int scale = scales[corners.Below(5)];
     const int kind = corners.Below(5);
-    const FanCorners::Corners poly = kind == 0 ? corners.Random(scale)
+    const FanCorners::Corners poly = kind == 0   ? corners.Random(scale)
                                      : kind == 1 ? corners.Star(scale)
                                      : kind == 2 ? corners.Flat(scale)
                                      : kind == 3 ? corners.Convex(scale)
@@ -396,7 +401,8 @@ TEST_F(PlatformKit, FanWritesExactlyThePixelsOfItsTriangles) {
       x_triangle(xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2], color, kPage1Offs);
     if (std::memcmp(Page(kPage0Offs), Page(kPage1Offs), kPageSize) != 0 || !GuardsIntact()) {
       std::string shown;
-      for (const auto& p : poly) shown += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
+      for (const auto& p : poly)
+        shown += " (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
       FAIL() << "fan " << i << " of kind " << kind << " differs:" << shown;
     }
   }
@@ -409,7 +415,10 @@ TEST_F(PlatformKit, ClippedShapesKeepThePixelsTheyHadOnThePage) {
     std::function<void(int sx, int sy)> draw;
   };
   const Shape shapes[] = {
-      {"triangle", [](int sx, int sy) { x_triangle(30 + sx, 10 + sy, 300 + sx, 57 + sy, 101 + sx, 230 + sy, 1, kPage0Offs); }},
+      {"triangle",
+       [](int sx, int sy) {
+         x_triangle(30 + sx, 10 + sy, 300 + sx, 57 + sy, 101 + sx, 230 + sy, 1, kPage0Offs);
+       }},
       {"shallow line", [](int sx, int sy) { x_line(3 + sx, 10 + sy, 310 + sx, 97 + sy, 1, kPage0Offs); }},
       {"steep line", [](int sx, int sy) { x_line(200 + sx, 2 + sy, 131 + sx, 237 + sy, 1, kPage0Offs); }},
       {"text", [](int sx, int sy) { x_printf(5 + sx, 9 + sy, kPage0Offs, 1, "KOB %d", 10); }},
@@ -427,7 +436,8 @@ TEST_F(PlatformKit, ClippedShapesKeepThePixelsTheyHadOnThePage) {
       for (int y = 0; y < kPageHeight; y++)
         for (int x = 0; x < kPageWidth; x++) {
           const int ox = x - s[0], oy = y - s[1];
-          const bool had = ox >= 0 && ox < kPageWidth && oy >= 0 && oy < kPageHeight && whole[oy * kPageWidth + ox];
+          const bool had =
+              ox >= 0 && ox < kPageWidth && oy >= 0 && oy < kPageHeight && whole[oy * kPageWidth + ox];
           ASSERT_EQ(Pix(kPage0Offs, x, y) != 0, had) << x << "," << y;
         }
       EXPECT_TRUE(GuardsIntact());
@@ -482,7 +492,8 @@ TEST_F(PlatformKit, TextDrawsGlyphPixelsAndOnlyBgprintfFillsTheCells) {
 TEST_F(PlatformKit, TextWritesExactlyItsGlyphPixelsWhereverItStands) {
   const char text[] = "Ag \xdb\x01~";  // with a full block and an empty cell
   const int len = static_cast<int>(sizeof text) - 1;
-  const int xs[] = {-8 * len, -8 * len + 3, -13, -8, -5, -1, 0, 1, 2, 7, 150, 268, 270, 271, 275, 312, 313, 319, 320};
+  const int xs[] = {-8 * len, -8 * len + 3, -13, -8,  -5,  -1,  0,   1,   2,  7,
+                    150,      268,          270, 271, 275, 312, 313, 319, 320};
   const int ys[] = {-8, -7, -3, -1, 0, 1, 100, 231, 232, 233, 236, 239, 240};
   for (bool with_background : {false, true})
     for (int x : xs)
@@ -514,7 +525,7 @@ TEST(PlatformFont, GlyphsComeFromTheConsoleFonts) {
   };
   EXPECT_TRUE(blank8(' '));
   for (int ch = '!'; ch <= '~'; ch++) EXPECT_FALSE(blank8(static_cast<uint8_t>(ch))) << ch;
-  for (int row = 0; row < 8; row++) EXPECT_EQ(kFont8x8[0xDB][row], 0xFF);    // full block
+  for (int row = 0; row < 8; row++) EXPECT_EQ(kFont8x8[0xDB][row], 0xFF);  // full block
   for (int row = 0; row < 16; row++) EXPECT_EQ(kFont8x16[0xDB][row], 0xFF);
   EXPECT_NE(std::memcmp(kFont8x16['A'], kFont8x16['B'], 16), 0);
 }
@@ -522,7 +533,7 @@ TEST(PlatformFont, GlyphsComeFromTheConsoleFonts) {
 TEST_F(PlatformKit, PaletteLoadKeepsSixBitsAndStaysInTheTable) {
   unsigned char table[30];
   for (int i = 0; i < 30; i++) table[i] = static_cast<unsigned char>(0x40 + i);  // top bits set
-  x_put_pal_raw(table, 10, 250);  // runs past entry 255
+  x_put_pal_raw(table, 10, 250);                                                 // runs past entry 255
   for (int k = 0; k < 6; k++)
     for (int c = 0; c < 3; c++) EXPECT_EQ(machine.palette[3 * (250 + k) + c], (0x40 + 3 * k + c) & 63);
   EXPECT_EQ(machine.mode, VideoMode::Graphics);  // what follows the table is untouched
@@ -550,11 +561,11 @@ TEST_F(PlatformKit, SetModeRestoresTheAdapterPaletteAndClearsBothPages) {
     int index, r, g, b;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},      {1, 0, 0, 42},     {6, 42, 21, 0},    {7, 42, 42, 42},  {9, 21, 21, 63},
-      {15, 63, 63, 63},  {16, 0, 0, 0},     {23, 24, 24, 24},  {31, 63, 63, 63}, {32, 0, 0, 63},
-      {36, 63, 0, 63},   {40, 63, 0, 0},    {44, 63, 63, 0},   {48, 0, 63, 0},   {52, 0, 63, 63},
-      {55, 0, 16, 63},   {56, 31, 31, 63},  {80, 45, 45, 63},  {104, 0, 0, 28},  {128, 14, 14, 28},
-      {152, 20, 20, 28}, {176, 0, 0, 16},   {200, 8, 8, 16},   {224, 11, 11, 16}, {247, 11, 12, 16},
+      {0, 0, 0, 0},      {1, 0, 0, 42},    {6, 42, 21, 0},   {7, 42, 42, 42},   {9, 21, 21, 63},
+      {15, 63, 63, 63},  {16, 0, 0, 0},    {23, 24, 24, 24}, {31, 63, 63, 63},  {32, 0, 0, 63},
+      {36, 63, 0, 63},   {40, 63, 0, 0},   {44, 63, 63, 0},  {48, 0, 63, 0},    {52, 0, 63, 63},
+      {55, 0, 16, 63},   {56, 31, 31, 63}, {80, 45, 45, 63}, {104, 0, 0, 28},   {128, 14, 14, 28},
+      {152, 20, 20, 28}, {176, 0, 0, 16},  {200, 8, 8, 16},  {224, 11, 11, 16}, {247, 11, 12, 16},
       {248, 0, 0, 0},    {255, 0, 0, 0},
   };
   for (const auto& c : cases) {

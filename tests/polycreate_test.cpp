@@ -1,4 +1,6 @@
 // The polygon creation dialog on the prompt line, with typed vertex numbers and by mouse.
+#include "edit/polycreate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "core/state.h"
-#include "edit/polycreate.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
 #include "tests/test_support.h"

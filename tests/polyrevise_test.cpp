@@ -1,4 +1,6 @@
 // The colour chooser, the numeric entry field, undo and the polygon selection keys.
+#include "edit/polyrevise.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "core/state.h"
-#include "edit/polyrevise.h"
 #include "platform/font.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
@@ -46,7 +47,6 @@ class PolyReviseTest : public EditorTest {
   }
 
   static int IdOf(int slot) { return Polygon[slot].color - 1; }
-
 };
 
 TEST_F(PolyReviseTest, InputNumberShowsAndReturnsTheValue) {
@@ -163,11 +163,11 @@ TEST_F(PolyReviseTest, UndoRemovesTheCurrentPolygon) {
   struct Case {
     const char* name;
     int count, current;
-    bool loaded;       // flags as a load leaves them: all 0
+    bool loaded;  // flags as a load leaves them: all 0
     int undos;
     std::vector<int> ids;  // polygons left, in slot order
     int new_current;
-    int highlighted;   // the only slot in use with the flag, -1 for none
+    int highlighted;  // the only slot in use with the flag, -1 for none
   } cases[] = {
       {"last of five", 5, 4, false, 1, {0, 1, 2, 3}, 3, 3},
       {"middle of five", 5, 2, false, 1, {0, 1, 3, 4}, 1, 1},

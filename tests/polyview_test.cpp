@@ -1,3 +1,5 @@
+#include "render/polyview.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "platform/machine.h"
 #include "platform/xlib.h"
 #include "render/palette.h"
-#include "render/polyview.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -136,8 +137,8 @@ TEST_F(PolygonView, NearPolygonCoversFarOneWhateverTheirOrder) {
   for (bool near_first : {true, false}) {
     SCOPED_TRACE(near_first ? "near polygon first" : "near polygon last");
     NumOfDots = 8;
-    square(0, 60, 100);   // near
-    square(4, 120, -100); // far
+    square(0, 60, 100);    // near
+    square(4, 120, -100);  // far
     NumOfPolygons = 2;
     const int near = near_first ? 0 : 1, far = 1 - near;
     Polygon[near] = {};
@@ -249,7 +250,8 @@ TEST_F(PolygonView, NothingIsWrittenOutsideThePage) {
   DrawPolygons();
   EXPECT_TRUE(GuardsIntact());
   // Dots at every edge and beyond, with their numbers.
-  const Screen spots[] = {{-8, -8}, {-1, 0}, {319, 239}, {316, 236}, {0, 239}, {319, -3}, {32767, 32767}, {-32768, 120}};
+  const Screen spots[] = {{-8, -8}, {-1, 0},   {319, 239},     {316, 236},
+                          {0, 239}, {319, -3}, {32767, 32767}, {-32768, 120}};
   NumOfDots = 8;
   for (int i = 0; i < NumOfDots; i++) {
     DotObject[i].color = 11;
@@ -283,9 +285,21 @@ TEST_F(PolygonView, VertexOutsideTheDotSlotsLeavesOutItsTriangles) {
   const Case cases[] = {
       {"every vertex a dot", -1, 0, 3200, {{105, 135, true}, {150, 138, true}, {170, 105, true}}},
       {"vertex 0 below the slots", 0, -1, 0, {{105, 135, false}, {150, 138, false}, {170, 105, false}}},
-      {"vertex 2 past the slots: C alone", 2, kMaxDots, 1640, {{105, 135, false}, {150, 138, false}, {170, 105, true}}},
-      {"vertex 4 far past: A and B", 4, 100000, 1560, {{105, 135, true}, {150, 138, true}, {170, 105, false}}},
-      {"vertex 1 past the slots: B and C", 1, kMaxDots + 7, 2420, {{105, 135, false}, {150, 138, true}, {170, 105, true}}},
+      {"vertex 2 past the slots: C alone",
+       2,
+       kMaxDots,
+       1640,
+       {{105, 135, false}, {150, 138, false}, {170, 105, true}}},
+      {"vertex 4 far past: A and B",
+       4,
+       100000,
+       1560,
+       {{105, 135, true}, {150, 138, true}, {170, 105, false}}},
+      {"vertex 1 past the slots: B and C",
+       1,
+       kMaxDots + 7,
+       2420,
+       {{105, 135, false}, {150, 138, true}, {170, 105, true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

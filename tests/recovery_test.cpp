@@ -1,5 +1,7 @@
 // Recovery copies on real files: what is written, where, under which name, how many are
 // kept, and what a failure does.
+#include "ui/recovery.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,7 +19,6 @@
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/k10file.h"
-#include "ui/recovery.h"
 
 namespace {
 
@@ -47,10 +48,12 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1); else unsetenv(name);
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1); else unsetenv(name_);
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
   }
 
  private:
@@ -100,8 +103,18 @@ TEST_F(Recovery, OnlyAnObjectChangedSinceItWasStoredIsKept) {
   } cases[] = {
       {"the start-up object", [] {}, false},
       {"a dot moved", [this] { MoveDot(5); }, true},
-      {"a dot moved, then the object stored", [this] { MoveDot(5); NoteObjectStored(); }, false},
-      {"a dot moved and moved back", [this] { MoveDot(5); MoveDot(0); }, false},
+      {"a dot moved, then the object stored",
+       [this] {
+         MoveDot(5);
+         NoteObjectStored();
+       },
+       false},
+      {"a dot moved and moved back",
+       [this] {
+         MoveDot(5);
+         MoveDot(0);
+       },
+       false},
       {"only a fraction the file does not keep", [] { DotObject[0].oz = 0x8000; }, false},
       {"a polygon recoloured after a store",
        [] {
@@ -135,7 +148,8 @@ TEST_F(Recovery, OnlyAnObjectChangedSinceItWasStoredIsKept) {
     const fs::path copy = folder_ / names[0];
     EXPECT_EQ(out_, "The unsaved object was kept in " + copy.string() + "\n");
     EXPECT_EQ(ReadFileBytes(copy), ObjectFileBytes(root_));
-    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     // The copy is an object file like any other.
     const Bytes saved = ObjectFileBytes(root_);
     NewObject();
@@ -231,7 +245,8 @@ TEST_F(Recovery, TheNewestTwentyCopiesAreKept) {
   MoveDot(5);
   Keep();
   ASSERT_EQ(err_, "");
-  const std::string made = fs::path(out_.substr(out_.rfind(' ') + 1, out_.size() - out_.rfind(' ') - 2)).filename();
+  const std::string made =
+      fs::path(out_.substr(out_.rfind(' ') + 1, out_.size() - out_.rfind(' ') - 2)).filename();
   std::vector<std::string> expected(old_copies.begin() + 8, old_copies.end());  // the newest 19
   expected.push_back(made);
   expected.insert(expected.end(), others.begin(), others.end());

@@ -1,9 +1,10 @@
+#include "geometry/rotate.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/state.h"
-#include "geometry/rotate.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -79,10 +80,14 @@ TEST_F(Rotate, ThreeTurnsApplyXThenYThenZ) {
     int sx, sy, sz;
   };
   const Case cases[] = {
-      {"90, 90, 90", 180, 180, 180, 100 * kOne, 200 * kOne, 300 * kOne, -13106800, 19659901, 6553500, 215, 52, -925},
-      {"90, 90, 270", 180, 180, 540, 100 * kOne, 200 * kOne, 300 * kOne, 13106801, -19659902, 6553500, 104, 219, -925},
-      {"270, 180, 90", 540, 360, 180, 100 * kOne, 200 * kOne, 300 * kOne, 13106801, -6553401, -19660201, 121, 155, -1324},
-      {"90, 270, 180", 180, 540, 360, -50 * kOne, 120 * kOne, -30 * kOne, -1965992, -7864081, 3276750, 167, 167, -975},
+      {"90, 90, 90", 180, 180, 180, 100 * kOne, 200 * kOne, 300 * kOne, -13106800, 19659901, 6553500, 215, 52,
+       -925},
+      {"90, 90, 270", 180, 180, 540, 100 * kOne, 200 * kOne, 300 * kOne, 13106801, -19659902, 6553500, 104,
+       219, -925},
+      {"270, 180, 90", 540, 360, 180, 100 * kOne, 200 * kOne, 300 * kOne, 13106801, -6553401, -19660201, 121,
+       155, -1324},
+      {"90, 270, 180", 180, 540, 360, -50 * kOne, 120 * kOne, -30 * kOne, -1965992, -7864081, 3276750, 167,
+       167, -975},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,8 +116,8 @@ TEST_F(Rotate, ThreeTurnsAtAnyAnglesFollowTheTurnsWrittenOut) {
   const double dots[][3] = {{100, 200, 300}, {-250.5, 40, 10}, {0, -300, 120}, {499, -499, 499}};
   for (const Angles& v : views) {
     for (const auto& d : dots) {
-      SCOPED_TRACE(testing::Message() << "angles " << v.x << " " << v.y << " " << v.z << ", dot " << d[0] << " "
-                                      << d[1] << " " << d[2]);
+      SCOPED_TRACE(testing::Message() << "angles " << v.x << " " << v.y << " " << v.z << ", dot " << d[0]
+                                      << " " << d[1] << " " << d[2]);
       DotXAngle = v.x;
       DotYAngle = v.y;
       DotZAngle = v.z;
@@ -122,7 +127,8 @@ TEST_F(Rotate, ThreeTurnsAtAnyAnglesFollowTheTurnsWrittenOut) {
       auto radians = [](int half_degrees) { return half_degrees * M_PI / 360; };
       const double ax = radians(v.x), ay = radians(v.y), az = radians(v.z);
       // About x: wx = ox, wy = oy sin + oz cos, wz = oy cos - oz sin.
-      double wx = d[0], wy = d[1] * std::sin(ax) + d[2] * std::cos(ax), wz = d[1] * std::cos(ax) - d[2] * std::sin(ax);
+      double wx = d[0], wy = d[1] * std::sin(ax) + d[2] * std::cos(ax),
+             wz = d[1] * std::cos(ax) - d[2] * std::sin(ax);
       // About y.
       const double yx = wx * std::cos(ay) - wz * std::sin(ay), yz = wx * std::sin(ay) + wz * std::cos(ay);
       wx = yx;
@@ -176,11 +182,8 @@ TEST_F(Rotate, AnglesAdvanceAndWrap) {
     const char* name;
     int on, start, after;
   } cases[] = {
-      {"advances by 4", 1, 0, 4},
-      {"716 wraps to 0", 1, 716, 0},
-      {"718 wraps to 2", 1, 718, 2},
-      {"switch off", 0, 100, 100},
-      {"switch 2 is not on", 2, 100, 100},
+      {"advances by 4", 1, 0, 4},  {"716 wraps to 0", 1, 716, 0},       {"718 wraps to 2", 1, 718, 2},
+      {"switch off", 0, 100, 100}, {"switch 2 is not on", 2, 100, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,8 @@
 // The host side of saving: signals and kills in the middle of saves, FIFOs, temporary names.
+#include "platform/savefile.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,9 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "platform/savefile.h"
 #include "platform/signals.h"
 #include "tests/scratch_dir.h"
 
@@ -128,7 +128,7 @@ TEST_F(SaveFileTest, KillsDuringSavesLeaveAWholeFileAndTheNextSaveClearsTheirTem
 TEST_F(SaveFileTest, FifoIsWrittenWithoutEverWaiting) {
   const std::string fifo = scratch_.path() + "/pipe.k10";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  alarm(10);   // a save that waits ends the test instead of hanging it
+  alarm(10);  // a save that waits ends the test instead of hanging it
   EXPECT_EQ(SaveFile(fifo, kNew).outcome, SaveOutcome::CannotOpen);
 
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -158,7 +158,7 @@ TEST(SaveTemporaryName, IsRecognisedOnlyInItsOwnForm) {
   const Case cases[] = {
       {".obj.k10.kobsave-123-0", true},  {".a b.kobsave-7-12", true},      {"obj.k10.kobsave-123-0", false},
       {".obj.k10.kobsave-123", false},   {".obj.k10.kobsave--1-0", false}, {".obj.k10.kobsave-12x-0", false},
-      {".obj.k10.kobsave-12-0x", false}, {".kobsave-12-0", false},        {"obj.k10", false},
+      {".obj.k10.kobsave-12-0x", false}, {".kobsave-12-0", false},         {"obj.k10", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSaveTemporaryName(c.name), c.temporary) << c.name;
 }

@@ -1,11 +1,12 @@
 // The scaling dialog on the text screen.
+#include "edit/scale.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "core/state.h"
-#include "edit/scale.h"
 #include "geometry/fixedl.h"
 #include "platform/machine.h"
 #include "render/palette.h"

@@ -30,7 +30,7 @@ ScratchDir::ScratchDir(const char* prefix) {
 
 ScratchDir::~ScratchDir() {
   if (path_.empty()) return;
-  chmod(path_.c_str(), 0700);   // a test may have left it read-only
+  chmod(path_.c_str(), 0700);  // a test may have left it read-only
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

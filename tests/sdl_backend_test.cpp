@@ -1,5 +1,7 @@
 // The SDL backend on SDL's dummy video driver: real SDL events in, the real renderer's
 // pixels out, without a display.
+#include "platform/sdl/sdl_backend.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/signals.h"
 #include "platform/xlib.h"
 
@@ -23,7 +24,7 @@ namespace {
 class SdlBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);    // never a visible window from the unit tests
+    setenv("SDL_VIDEODRIVER", "dummy", 1);  // never a visible window from the unit tests
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ResetMachine();
     std::string error;
@@ -72,10 +73,11 @@ class SdlBackendTest : public ::testing::Test {
   }
   // The whole window's pixels as the renderer drew them (ARGB), bars included.
   std::vector<uint32_t> WindowPixels(int* w, int* h) {
-    SDL_RenderSetLogicalSize(backend.Renderer(), 0, 0);     // reads cover the viewport only
+    SDL_RenderSetLogicalSize(backend.Renderer(), 0, 0);  // reads cover the viewport only
     SDL_GetRendererOutputSize(backend.Renderer(), w, h);
     std::vector<uint32_t> px(static_cast<size_t>(*w) * *h);
-    EXPECT_EQ(SDL_RenderReadPixels(backend.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), *w * 4), 0)
+    EXPECT_EQ(SDL_RenderReadPixels(backend.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), *w * 4),
+              0)
         << SDL_GetError();
     return px;
   }
@@ -95,10 +97,10 @@ TEST_F(SdlBackendTest, WindowIsKobAtThreeTimesThePage) {
 }
 
 TEST_F(SdlBackendTest, KeyEventsReachTheKeyQueueOnceEach) {
-  PushKey(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8");     // digit and its text: one byte
-  PushKey(SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NONE);          // NumLock off: Down
+  PushKey(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8");  // digit and its text: one byte
+  PushKey(SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NONE);      // NumLock off: Down
   PushKey(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a");
-  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);      // the window's hot key
+  PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);  // the window's hot key
   backend.Poll();
   EXPECT_EQ(TakeKeys(), (std::vector<uint8_t>{'8', 0, 0x50, 'a'}));
 }
@@ -107,7 +109,8 @@ TEST_F(SdlBackendTest, AltEnterTogglesDesktopFullscreenAndBackToTheWindowSize) {
   SDL_SetWindowSize(backend.Window(), 800, 600);
   PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
   backend.Poll();
-  EXPECT_EQ(SDL_GetWindowFlags(backend.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_EQ(SDL_GetWindowFlags(backend.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+            SDL_WINDOW_FULLSCREEN_DESKTOP);
   PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT);
   backend.Poll();
   EXPECT_EQ(SDL_GetWindowFlags(backend.Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
@@ -134,11 +137,11 @@ TEST_F(SdlBackendTest, PageIsScaledWithItsAspectKeptBetweenBlackBars) {
   x_put_pal_raw(red, 1, 9);
   x_put_pix(0, 0, VisiblePageOffs, 9);
   x_put_pix(319, 239, VisiblePageOffs, 9);
-  x_put_pix(5, 5, HiddenPageOffs, 9);          // the hidden page is never shown
+  x_put_pix(5, 5, HiddenPageOffs, 9);  // the hidden page is never shown
   struct Case {
     const char* name;
     int w, h;
-    int left, top, scale;                       // where the page lands in the window
+    int left, top, scale;  // where the page lands in the window
   };
   const Case cases[] = {
       {"default window", 960, 720, 0, 0, 3},
@@ -149,7 +152,7 @@ TEST_F(SdlBackendTest, PageIsScaledWithItsAspectKeptBetweenBlackBars) {
     SCOPED_TRACE(c.name);
     SDL_SetWindowSize(backend.Window(), c.w, c.h);
     PushResized();
-    backend.WaitForRetrace();                   // a resize repaints even an unchanged picture
+    backend.WaitForRetrace();  // a resize repaints even an unchanged picture
     int w = 0, h = 0;
     const std::vector<uint32_t> px = WindowPixels(&w, &h);
     ASSERT_EQ(w, c.w);
@@ -182,7 +185,7 @@ TEST_F(SdlBackendTest, StillPictureIsNotSentToTheWindowAgain) {
 }
 
 TEST_F(SdlBackendTest, ChangedRowsAreRedrawnAndTheRestOfThePictureKept) {
-  const unsigned char colours[6] = {63, 0, 0, 0, 63, 0};      // 9 red, 10 green
+  const unsigned char colours[6] = {63, 0, 0, 0, 63, 0};  // 9 red, 10 green
   x_put_pal_raw(colours, 2, 9);
   x_put_pix(0, 0, VisiblePageOffs, 9);
   x_put_pix(319, 239, VisiblePageOffs, 9);
@@ -192,18 +195,18 @@ TEST_F(SdlBackendTest, ChangedRowsAreRedrawnAndTheRestOfThePictureKept) {
     const std::vector<uint32_t> px = WindowPixels(&w, &h);
     return px[static_cast<size_t>(y * 3 + 1) * w + x * 3 + 1] & 0xFFFFFF;
   };
-  x_put_pix(100, 120, VisiblePageOffs, 10);                  // one row in the middle
+  x_put_pix(100, 120, VisiblePageOffs, 10);  // one row in the middle
   ASSERT_TRUE(backend.Present());
   EXPECT_EQ(page_pixel(100, 120), 0x00FF00u);
   EXPECT_EQ(page_pixel(0, 0), 0xFF0000u) << "a row above the change";
   EXPECT_EQ(page_pixel(319, 239), 0xFF0000u) << "a row below the change";
   const unsigned char blue[3] = {0, 0, 63};
-  x_put_pal_raw(blue, 1, 9);                                  // rows that did not change
+  x_put_pal_raw(blue, 1, 9);  // rows that did not change
   ASSERT_TRUE(backend.Present());
   EXPECT_EQ(page_pixel(0, 0), 0x0000FFu);
   EXPECT_EQ(page_pixel(319, 239), 0x0000FFu);
   x_put_pix(50, 60, HiddenPageOffs, 10);
-  x_page_flip(0, 0);                                          // the other page, mostly black
+  x_page_flip(0, 0);  // the other page, mostly black
   EXPECT_EQ(page_pixel(50, 60), 0x00FF00u);
   EXPECT_EQ(page_pixel(0, 0), 0u);
   EXPECT_EQ(page_pixel(100, 120), 0u);
@@ -220,7 +223,8 @@ TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
   uint8_t* page = PageMemory(VisiblePageOffs);
   auto paint = [&](int salt, int first_row, int rows) {
     for (int y = first_row; y < first_row + rows; y++)
-      for (int x = 0; x < kPageWidth; x++) page[y * kPageWidth + x] = static_cast<uint8_t>(x * 7 + y * 13 + salt);
+      for (int x = 0; x < kPageWidth; x++)
+        page[y * kPageWidth + x] = static_cast<uint8_t>(x * 7 + y * 13 + salt);
     machine.picture_changed = true;
   };
   struct Case {
@@ -249,7 +253,7 @@ TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
       backend.WaitForRetrace();
       return WindowPixels(&w, &h);
     };
-    auto dab = [&](uint8_t colour) {           // a few pixels in two rows far apart
+    auto dab = [&](uint8_t colour) {  // a few pixels in two rows far apart
       page[30 * kPageWidth + 41] = page[30 * kPageWidth + 43] = page[200 * kPageWidth + 7] = colour;
       machine.picture_changed = true;
     };
@@ -277,7 +281,7 @@ TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
 
 TEST_F(SdlBackendTest, TextScreenIsShownAtFourToThree) {
   x_text_mode();
-  machine.text[0][0] = {0xDB, 0x4F};            // a full block, white on red
+  machine.text[0][0] = {0xDB, 0x4F};  // a full block, white on red
   machine.picture_changed = true;
   backend.Present();
   int w = 0, h = 0;

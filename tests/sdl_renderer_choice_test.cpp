@@ -1,8 +1,7 @@
 // Which renderer the window gets: the GPU probe on real directories standing in for
 // /dev/dri, and the user's SDL_RENDER_DRIVER over both.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,7 +17,7 @@ TEST(SdlRendererChoice, GpuIsARenderNodeNotForcedOntoTheCpu) {
   struct Case {
     const char* name;
     std::vector<const char*> nodes;
-    const char* libgl_always_software;    // null: unset
+    const char* libgl_always_software;  // null: unset
     bool gpu;
   };
   const Case cases[] = {

@@ -19,9 +19,9 @@ TEST(SdlScreenImage, SixBitLevelsExpandToFullEightBits) {
   uint8_t palette[768] = {};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.level));
-    palette[3 * 200 + 0] = c.level;        // red only: the other channels must stay 0
+    palette[3 * 200 + 0] = c.level;  // red only: the other channels must stay 0
     EXPECT_EQ(PaletteArgb(palette, 200), 0xFF000000u | c.shown << 16);
-    palette[3 * 255 + 2] = c.level;        // blue of the last entry
+    palette[3 * 255 + 2] = c.level;  // blue of the last entry
     EXPECT_EQ(PaletteArgb(palette, 255) & 0xFF, c.shown);
   }
 }
@@ -29,12 +29,12 @@ TEST(SdlScreenImage, SixBitLevelsExpandToFullEightBits) {
 TEST(SdlScreenImage, PageShowsThroughThePalette) {
   std::vector<uint8_t> page(kPageSize, 0);
   uint8_t palette[768] = {};
-  palette[3 * 7 + 1] = 63;                 // colour 7 green
-  palette[3 * 255 + 0] = 63;               // colour 255 red
+  palette[3 * 7 + 1] = 63;    // colour 7 green
+  palette[3 * 255 + 0] = 63;  // colour 255 red
   page[0] = 7;
   page[kPageSize - 1] = 255;
   page[5 * kPageWidth + 100] = 255;
-  const int pitch = kPageWidth + 3;        // a wider pitch must not shift rows
+  const int pitch = kPageWidth + 3;  // a wider pitch must not shift rows
   std::vector<uint32_t> out(pitch * kPageHeight, 0xDEADBEEF);
   RenderPage(page.data(), palette, out.data(), pitch);
   EXPECT_EQ(out[0], 0xFF00FF00u);
@@ -61,8 +61,8 @@ class SdlTextScreen : public ::testing::Test {
 };
 
 TEST_F(SdlTextScreen, CellsUseTheirAttributeAndTheNinthColumnStaysBlank) {
-  const int row = 24, col = 79;                      // the last cell: no write past the screen
-  machine.text[row][col] = {0xDB, 0x9E};             // full block, yellow on blue, bit 7 set
+  const int row = 24, col = 79;           // the last cell: no write past the screen
+  machine.text[row][col] = {0xDB, 0x9E};  // full block, yellow on blue, bit 7 set
   machine.text[3][2] = {'A', 0x07};
   Render(false);
   const int x0 = col * kCellWidth, y0 = row * kCellHeight;
@@ -97,7 +97,7 @@ TEST_F(SdlTextScreen, CursorIsAnUnderlineThatBlinks) {
   Render(false);
   EXPECT_EQ(underline_lit(), 0);
 
-  machine.cursor_x = kTextCols;                      // off the screen: nothing drawn, nothing broken
+  machine.cursor_x = kTextCols;  // off the screen: nothing drawn, nothing broken
   Render(true);
   EXPECT_EQ(Pixel(0, 5 * kCellHeight + 13), 0xFF000000u);
 }

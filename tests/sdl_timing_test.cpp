@@ -11,7 +11,7 @@
 namespace {
 
 TEST(SdlPacer, DeadlinesKeepSixtyHertzAndRestartAfterAStall) {
-  constexpr uint64_t kHz = 1000000000;               // SDL's counter runs in nanoseconds here
+  constexpr uint64_t kHz = 1000000000;  // SDL's counter runs in nanoseconds here
   RetracePacer pacer(kHz);
   const uint64_t start = 5 * kHz;
   uint64_t deadline = pacer.NextDeadline(start);
@@ -33,7 +33,7 @@ TEST(SdlMotion, WindowPixelsBecomePagePixelsWithoutLosingTheRest) {
   struct Case {
     const char* name;
     int window_w, window_h;
-    std::vector<int> steps;                          // window pixels per poll
+    std::vector<int> steps;  // window pixels per poll
     int page_total;
   };
   const Case cases[] = {
@@ -71,7 +71,7 @@ TEST(SdlSpeaker, SquareWaveHasTheAskedFrequencyAndZeroIsSilence) {
   constexpr int kRate = 44100;
   struct Case {
     unsigned hz;
-    int rising_edges;                                // in one second of samples
+    int rising_edges;  // in one second of samples
   };
   const Case cases[] = {{440, 440}, {1000, 1000}, {19, 19}, {0, 0}, {30000, 0}};
   for (const Case& c : cases) {

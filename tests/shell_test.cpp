@@ -1,4 +1,6 @@
 // The command shell: a real shell on a pseudo-terminal, shown on the text screen.
+#include "platform/shell.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include "core/state.h"
 #include "platform/conio.h"
 #include "platform/machine.h"
-#include "platform/shell.h"
 #include "platform/xlib.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
@@ -25,15 +26,13 @@ class CommandShell : public EditorTest {
     const char* shell = std::getenv("SHELL");
     had_shell_ = shell != nullptr;
     if (shell) old_shell_ = shell;
-    alarm(20);   // a shell that never ends fails the run instead of hanging it
+    alarm(20);  // a shell that never ends fails the run instead of hanging it
     x_text_mode();
   }
   void TearDown() override {
     alarm(0);
-    if (had_shell_)
-      setenv("SHELL", old_shell_.c_str(), 1);
-    else
-      unsetenv("SHELL");
+    if (had_shell_) setenv("SHELL", old_shell_.c_str(), 1);
+    else unsetenv("SHELL");
     EditorTest::TearDown();
   }
 
@@ -54,7 +53,8 @@ class CommandShell : public EditorTest {
   int RowEndingWith(const std::string& text) {
     for (int r = 0; r < kTextRows; r++) {
       const std::string row = TextRow(r);
-      if (row.size() >= text.size() && row.compare(row.size() - text.size(), text.size(), text) == 0) return r;
+      if (row.size() >= text.size() && row.compare(row.size() - text.size(), text.size(), text) == 0)
+        return r;
     }
     return -1;
   }
@@ -80,7 +80,8 @@ TEST_F(CommandShell, ShowsWhatTheShellPrintsBelowWhatWasOnScreen) {
     int col;
     uint8_t attr;
   };
-  const Case cases[] = {{"red", 0, 0x04}, {"default", 3, 0x07}, {"bold on blue", 4, 0x1F}, {"reverse", 9, 0x70}};
+  const Case cases[] = {
+      {"red", 0, 0x04}, {"default", 3, 0x07}, {"bold on blue", 4, 0x1F}, {"reverse", 9, 0x70}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(machine.text[row][c.col].attr, c.attr);

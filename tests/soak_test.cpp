@@ -2,7 +2,6 @@
 // dialog, with the rules of the data model checked after every frame; at the end the
 // object is saved, replaced and loaded back through the file menu, and must be the same.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <random>

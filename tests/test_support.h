@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
 #include "core/state.h"
+#include "platform/headless/headless.h"
 
 // Reads one of the sample objects of objects/ into the object arrays, as loading does; false
 // when the file is missing or refused.

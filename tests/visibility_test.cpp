@@ -1,3 +1,5 @@
+#include "geometry/visibility.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 
 #include "core/state.h"
 #include "geometry/rotate.h"
-#include "geometry/visibility.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -181,8 +182,8 @@ TEST_F(SampleObjects, AreClosedSolidsWithOutwardFaces) {
 // Y turn (angle b) is nx sin b + (ny cos a - nz sin a) cos b; the Z turn does not change it.
 struct SampleView {
   const char* name;
-  int x, y, z;             // DotXAngle, DotYAngle, DotZAngle
-  std::set<int> visible;   // faces that must be visible; every other face must not be
+  int x, y, z;            // DotXAngle, DotYAngle, DotZAngle
+  std::set<int> visible;  // faces that must be visible; every other face must not be
 };
 
 void Look(int x, int y, int z) {
@@ -298,7 +299,8 @@ TEST_F(SampleObjects, ShipShowsItsNoseOrItsRearWhenTurnedToTheEye) {
     const char* name;
     int x, y, z;
     bool nose;
-  } views[] = {{"y 90", 0, 180, 0, true}, {"y 270", 0, 540, 0, false}, {"x 20, y 90, z 60", 40, 180, 120, true}};
+  } views[] = {
+      {"y 90", 0, 180, 0, true}, {"y 270", 0, 540, 0, false}, {"x 20, y 90, z 60", 40, 180, 120, true}};
   for (const auto& view : views) {
     SCOPED_TRACE(view.name);
     Look(view.x, view.y, view.z);

@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string Bytes(const DosKeyBytes& k) { return std::string(reinterpret_cast<const char*>(k.bytes), k.count); }
+std::string Bytes(const DosKeyBytes& k) {
+  return std::string(reinterpret_cast<const char*>(k.bytes), k.count);
+}
 
 TEST(WebKeys, BrowserKeysGiveTheBytesDosDelivers) {
   struct Case {
@@ -24,7 +26,10 @@ TEST(WebKeys, BrowserKeysGiveTheBytesDosDelivers) {
       {"character code page 437 lacks", {"KeyE", "\xE2\x82\xAC", false, false, false}, "", true},
       {"keypad digit with NumLock on", {"Numpad8", "8", false, false, false}, "8", true},
       {"keypad digit with NumLock off", {"Numpad8", "ArrowUp", false, false, false}, two + "\x48", true},
-      {"keypad point with NumLock off is Delete", {"NumpadDecimal", "Delete", false, false, false}, two + "\x53", true},
+      {"keypad point with NumLock off is Delete",
+       {"NumpadDecimal", "Delete", false, false, false},
+       two + "\x53",
+       true},
       {"keypad point with NumLock on", {"NumpadDecimal", ".", false, false, false}, ".", true},
       {"keypad 5 with NumLock off gives nothing", {"Numpad5", "Clear", false, false, false}, "", true},
       {"keypad plus", {"NumpadAdd", "+", false, false, false}, "+", true},

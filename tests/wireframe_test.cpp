@@ -1,3 +1,5 @@
+#include "render/wireframe.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -5,7 +7,6 @@
 #include "core/state.h"
 #include "platform/machine.h"
 #include "platform/xlib.h"
-#include "render/wireframe.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -55,10 +56,10 @@ TEST_F(Wireframe, OutlinesEveryPolygonAndTheCurrentOneOnTop) {
     SCOPED_TRACE(c.name);
     PolygonHighlighting = c.highlighting;
     DrawWireframes();
-    EXPECT_EQ(Pixel(75, 125), 15);              // edge of polygon 0 only
-    EXPECT_EQ(Pixel(125, 125), c.current_colour); // edge of the clockwise current polygon
-    EXPECT_EQ(Pixel(100, 150), c.current_colour); // shared edge, redrawn by the current one
-    EXPECT_EQ(Pixel(75, 150), 0);               // inside: outlines only
+    EXPECT_EQ(Pixel(75, 125), 15);                 // edge of polygon 0 only
+    EXPECT_EQ(Pixel(125, 125), c.current_colour);  // edge of the clockwise current polygon
+    EXPECT_EQ(Pixel(100, 150), c.current_colour);  // shared edge, redrawn by the current one
+    EXPECT_EQ(Pixel(75, 150), 0);                  // inside: outlines only
   }
 }
 

@@ -74,8 +74,7 @@ void WriteArray(FILE* out, const char* name, const Font& font) {
     const auto found = font.glyph_of.find(glyph);
     std::fprintf(out, "    {");
     for (int row = 0; row < font.height; row++) {
-      const uint8_t bits =
-          found == font.glyph_of.end() ? 0 : font.glyphs[found->second * font.height + row];
+      const uint8_t bits = found == font.glyph_of.end() ? 0 : font.glyphs[found->second * font.height + row];
       std::fprintf(out, "%s0x%02X", row ? ", " : "", bits);
     }
     std::fprintf(out, "},  // 0x%02X\n", byte);

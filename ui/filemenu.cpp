@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kFilenameSize = 80;   // 79 characters and the terminating zero
+constexpr int kFilenameSize = 80;  // 79 characters and the terminating zero
 
 void SetUpGraphicsScreen() {
   x_set_mode(1, 320);
@@ -40,12 +40,8 @@ void ReadFilename(char* filename) {
 
 void ReportSave(const SaveResult& result) {
   switch (result.outcome) {
-    case SaveOutcome::Saved:
-      cprintf("\n\nK10 object saved.\n");
-      break;
-    case SaveOutcome::CannotOpen:
-      cprintf("\n\nCannot open output file.\n");
-      break;
+    case SaveOutcome::Saved: cprintf("\n\nK10 object saved.\n"); break;
+    case SaveOutcome::CannotOpen: cprintf("\n\nCannot open output file.\n"); break;
     case SaveOutcome::FailedKept:
       cprintf("\n\nThe object was not saved (%s); any old file is kept.\n", std::strerror(result.error));
       break;
@@ -92,9 +88,8 @@ void SaveObject() {
   const std::vector<uint8_t> content = K10Bytes();
   SaveResult result{SaveOutcome::CannotOpen, 0};
   if (content.empty())
-    result = SaveResult{SaveOutcome::FailedKept, EINVAL};   // counts past the arrays: nothing to write
-  else if (filename[0] != '\0')
-    result = SaveFile(HostFileName(filename), content);
+    result = SaveResult{SaveOutcome::FailedKept, EINVAL};  // counts past the arrays: nothing to write
+  else if (filename[0] != '\0') result = SaveFile(HostFileName(filename), content);
   ReportSave(result);
   if (result.outcome == SaveOutcome::Saved) {
     WarnOfPolygonsOffTheDots();
@@ -145,9 +140,7 @@ void FileMenu() {
       LoadObject();
       CalculationNeeded = 1;
       break;
-    case 'S':
-      SaveObject();
-      break;
+    case 'S': SaveObject(); break;
     case 'N':
       KeepRecoveryCopy();
       NewObject();
@@ -157,11 +150,8 @@ void FileMenu() {
       cprintf("\n\nType EXIT to return to KOB 1.0\n\n");
       dos_system("command.com");
       break;
-    case 'Q':
-      time_to_quit = 1;
-      break;
-    default:
-      break;
+    case 'Q': time_to_quit = 1; break;
+    default: break;
   }
   SetUpGraphicsScreen();
   SetupPalette();

@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kMaxK10Size = 2 + 6 * kMaxDots + 2 + kMaxPolygons * (4 + 2 * kMaxVertices);
 
 void PutValue(std::vector<uint8_t>& out, int value) {
-  const uint16_t v = static_cast<uint16_t>(value);   // 16-bit two's complement, wraps
+  const uint16_t v = static_cast<uint16_t>(value);  // 16-bit two's complement, wraps
   out.push_back(static_cast<uint8_t>(v & 0xFF));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
@@ -58,8 +58,7 @@ int PolygonsOffTheDots() {
 
 std::vector<uint8_t> K10Bytes() {
   std::vector<uint8_t> out;
-  if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons)
-    return out;
+  if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons) return out;
   for (int i = 0; i < NumOfPolygons; i++)
     if (Polygon[i].NumOfVertices < 0 || Polygon[i].NumOfVertices > kMaxVertices) return out;
   PutValue(out, NumOfDots);
@@ -123,10 +122,8 @@ const char* ReadK10Object(FILE* file, K10Object& staged) {
     }
     p.color = in.Next();
     if (in.short_file) return kShortFile;
-    if (on_the_dots)
-      staged.faces.push_back(p);
-    else
-      staged.left_out++;
+    if (on_the_dots) staged.faces.push_back(p);
+    else staged.left_out++;
   }
   return nullptr;
 }

@@ -29,8 +29,8 @@ struct K10Object {
     int color;
   };
   std::vector<Dot> dots;
-  std::vector<Face> faces;   // only the polygons whose vertices all name dots of the file
-  int left_out = 0;          // polygons of the file that name a dot it lacks
+  std::vector<Face> faces;  // only the polygons whose vertices all name dots of the file
+  int left_out = 0;         // polygons of the file that name a dot it lacks
 };
 
 // Reads a file into staged. Returns nullptr on success, else one sentence saying why the

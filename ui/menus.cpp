@@ -28,7 +28,8 @@ void ChangeOptions() {
       {"Do you want the info panel to be visible? (y/n) : ", &InfoPanelOn, 1, 0},
       {"\n\nIn polygon/wireframe mode, do you want visible dots? (y/n) : ", &DotsVisible, 1, 0},
       {"\n\nIn polygon/wireframe mode, do you want visible vertex numbers? (y/n) : ", &NumbersVisible, 1, 0},
-      {"\n\nIn polygon/wireframe mode, do you want highlighting enabled? (y/n) : ", &PolygonHighlighting, 1, 0},
+      {"\n\nIn polygon/wireframe mode, do you want highlighting enabled? (y/n) : ", &PolygonHighlighting, 1,
+       0},
       {"\n\nDo you want coarse dot movement (y/n) : ", &CoarseMode, 0, 1},
       {"\n\nIn polygon/wireframe mode, do you want to use the mouse? (y/n) : ", &UseMouse, 1, 0},
   };
@@ -53,7 +54,10 @@ void ChangeViewMode() {
   switch (key) {
     case 'd': ViewMode = 0; break;
     case 'w': ViewMode = 1; break;
-    case 'p': ViewMode = 2; CalculationNeeded = 1; break;
+    case 'p':
+      ViewMode = 2;
+      CalculationNeeded = 1;
+      break;
     default: break;
   }
   GraphicsScreen();
@@ -77,7 +81,7 @@ void ChangeCameraView() {
   };
   // Half-degree angles: 180 is a quarter turn.
   static const View views[] = {
-      {'f', 0, 0, 0}, {'b', 0, 360, 0}, {'l', 0, 180, 0},
+      {'f', 0, 0, 0},   {'b', 0, 360, 0}, {'l', 0, 180, 0},
       {'r', 0, 540, 0}, {'a', 540, 0, 0}, {'u', 180, 0, 0},
   };
   const int lower = (answer >= 'A' && answer <= 'Z') ? answer - 'A' + 'a' : answer;

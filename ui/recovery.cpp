@@ -25,7 +25,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr size_t kCopiesKept = 20;
 constexpr const char* kPrefix = "unsaved-";
 constexpr const char* kExtension = ".k10";
-constexpr size_t kStampLength = 15;   // YYYYMMDD-HHMMSS
+constexpr size_t kStampLength = 15;  // YYYYMMDD-HHMMSS
 
 // The start-up object is the new object, one dot at the origin: it counts as stored.
 Bytes stored = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -82,8 +82,8 @@ std::string WriteNewCopy(const std::string& folder, const Bytes& bytes) {
   localtime_r(&now, &local);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   for (int n = 1; n < 1000; n++) {
-    const std::string path = folder + "/" + kPrefix + stamp +
-                             (n == 1 ? "" : "-" + std::to_string(n)) + kExtension;
+    const std::string path =
+        folder + "/" + kPrefix + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + kExtension;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return "";
@@ -133,8 +133,7 @@ void RemoveOldCopies(const std::string& folder) {
   closedir(dir);
   if (copies.size() <= kCopiesKept) return;
   std::sort(copies.begin(), copies.end());
-  for (size_t i = 0; i + kCopiesKept < copies.size(); i++)
-    unlink((folder + "/" + copies[i].second).c_str());
+  for (size_t i = 0; i + kCopiesKept < copies.size(); i++) unlink((folder + "/" + copies[i].second).c_str());
 }
 
 void ReportFailure(const std::string& folder, const char* reason) {

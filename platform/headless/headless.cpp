@@ -44,8 +44,9 @@ void HeadlessBackend::WaitForRetrace() {
   ThrowIfQuitting(KeysUsedUp());
   idle_retraces = KeysUsedUp() ? idle_retraces + 1 : 0;
   if (idle_retraces > idle_retrace_limit)
-    throw ScriptExhausted("the program keeps showing frames without a key to read and the test "
-                          "script has no more keys");
+    throw ScriptExhausted(
+        "the program keeps showing frames without a key to read and the test "
+        "script has no more keys");
 }
 
 void HeadlessBackend::Delay(unsigned ms) {

@@ -10,8 +10,8 @@
 #include "platform/backend.h"
 
 struct MouseStep {
-  int dx, dy;      // motion counts added before the poll
-  int buttons;     // buttons held during the poll
+  int dx, dy;   // motion counts added before the poll
+  int buttons;  // buttons held during the poll
 };
 
 class HeadlessBackend : public Backend {
@@ -37,10 +37,10 @@ class HeadlessBackend : public Backend {
 
   std::deque<uint8_t> keys;
   std::deque<MouseStep> mouse;
-  uint64_t virtual_ms = 0;             // how long the waits would have taken
+  uint64_t virtual_ms = 0;  // how long the waits would have taken
   uint64_t retraces = 0;
-  uint64_t presents = 0;               // frames whose picture had changed
-  uint64_t idle_retraces = 0;          // frames in a row shown without a key to read
+  uint64_t presents = 0;       // frames whose picture had changed
+  uint64_t idle_retraces = 0;  // frames in a row shown without a key to read
   bool close_after_script = false;
   bool mouse_captured = false;
   unsigned speaker_hz = 0;

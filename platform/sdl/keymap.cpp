@@ -12,14 +12,14 @@ namespace {
 struct KeypadKey {
   SDL_Scancode scancode;
   char digit;
-  const CursorKey* cursor;     // null for keypad 5, which gives nothing then
+  const CursorKey* cursor;  // null for keypad 5, which gives nothing then
 };
 constexpr KeypadKey kKeypad[] = {
-    {SDL_SCANCODE_KP_7, '7', &kHome},   {SDL_SCANCODE_KP_8, '8', &kUp},
-    {SDL_SCANCODE_KP_9, '9', &kPgUp},   {SDL_SCANCODE_KP_4, '4', &kLeft},
-    {SDL_SCANCODE_KP_5, '5', nullptr},  {SDL_SCANCODE_KP_6, '6', &kRight},
-    {SDL_SCANCODE_KP_1, '1', &kEnd},    {SDL_SCANCODE_KP_2, '2', &kDown},
-    {SDL_SCANCODE_KP_3, '3', &kPgDn},   {SDL_SCANCODE_KP_0, '0', &kInsert},
+    {SDL_SCANCODE_KP_7, '7', &kHome},        {SDL_SCANCODE_KP_8, '8', &kUp},
+    {SDL_SCANCODE_KP_9, '9', &kPgUp},        {SDL_SCANCODE_KP_4, '4', &kLeft},
+    {SDL_SCANCODE_KP_5, '5', nullptr},       {SDL_SCANCODE_KP_6, '6', &kRight},
+    {SDL_SCANCODE_KP_1, '1', &kEnd},         {SDL_SCANCODE_KP_2, '2', &kDown},
+    {SDL_SCANCODE_KP_3, '3', &kPgDn},        {SDL_SCANCODE_KP_0, '0', &kInsert},
     {SDL_SCANCODE_KP_PERIOD, '.', &kDelete},
 };
 
@@ -56,7 +56,7 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
 
   const bool shift = key.mod & KMOD_SHIFT;
   const bool ctrl = key.mod & KMOD_CTRL;
-  const bool alt = key.mod & KMOD_LALT;       // right Alt is AltGr on many layouts: its text counts
+  const bool alt = key.mod & KMOD_LALT;  // right Alt is AltGr on many layouts: its text counts
   const bool any_alt = key.mod & KMOD_ALT;
   const bool numlock = key.mod & KMOD_NUM;
 
@@ -72,7 +72,7 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
     out.bytes[1] = scan;
     out.count = 2;
   };
-  auto typed = [&](uint8_t b) {           // a key whose text SDL sends as well
+  auto typed = [&](uint8_t b) {  // a key whose text SDL sends as well
     one(b);
     drop_text_ = true;
   };
@@ -99,7 +99,7 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
   for (const KeypadKey& k : kKeypad) {
     if (k.scancode != s) continue;
     drop_text_ = true;
-    if (alt) return out;                     // Alt+keypad digits compose codes on a PC: not here
+    if (alt) return out;  // Alt+keypad digits compose codes on a PC: not here
     if ((numlock != shift) && !ctrl) {
       typed(static_cast<uint8_t>(k.digit));
     } else if (k.cursor) {
@@ -114,13 +114,18 @@ KeyBytes KeyTranslator::TranslateKeyDown(const SDL_Keysym& key) {
     case SDL_SCANCODE_KP_MULTIPLY: typed('*'); return out;
     case SDL_SCANCODE_KP_DIVIDE: typed('/'); return out;
     case SDL_SCANCODE_BACKSPACE:
-      if (alt) two(kAltBackspaceScan); else one(ctrl ? 127 : 8);
+      if (alt) two(kAltBackspaceScan);
+      else one(ctrl ? 127 : 8);
       return out;
     case SDL_SCANCODE_TAB:
-      if (alt) two(kAltTabScan); else if (ctrl) two(kCtrlTabScan); else if (shift) two(kShiftTabScan); else one(9);
+      if (alt) two(kAltTabScan);
+      else if (ctrl) two(kCtrlTabScan);
+      else if (shift) two(kShiftTabScan);
+      else one(9);
       return out;
     case SDL_SCANCODE_ESCAPE:
-      if (alt) two(kAltEscapeScan); else one(27);
+      if (alt) two(kAltEscapeScan);
+      else one(27);
       return out;
     default: break;
   }

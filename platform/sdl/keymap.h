@@ -8,8 +8,8 @@
 struct KeyBytes {
   uint8_t bytes[32];
   int count = 0;
-  bool toggle_fullscreen = false;    // the window's own hot key, Alt+Enter
-  bool save_screenshot = false;      // PrintScreen: the window's, never the program's
+  bool toggle_fullscreen = false;  // the window's own hot key, Alt+Enter
+  bool save_screenshot = false;    // PrintScreen: the window's, never the program's
 };
 
 class KeyTranslator {

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   if (!backend.Open(&error)) {
     for (char& c : error)
       if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "kob: cannot open its window: %s\n", error.empty() ? "unknown SDL error" : error.c_str());
+    std::fprintf(stderr, "kob: cannot open its window: %s\n",
+                 error.empty() ? "unknown SDL error" : error.c_str());
     return 1;
   }
   EndOnDisplayLoss(LastWordsWithoutDisplay);

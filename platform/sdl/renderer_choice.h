@@ -4,7 +4,7 @@
 #pragma once
 
 enum class RendererKind {
-  UsersChoice,    // SDL_RENDER_DRIVER names one: SDL picks it
+  UsersChoice,  // SDL_RENDER_DRIVER names one: SDL picks it
   Accelerated,
   Software,
 };

@@ -33,7 +33,8 @@ void RenderPage(const uint8_t* page, const uint8_t* palette, uint32_t* out, int 
   RenderPageRows(page, palette, 0, kPageHeight, out, pitch);
 }
 
-void RenderPageRows(const uint8_t* page, const uint8_t* palette, int first_row, int rows, uint32_t* out, int pitch) {
+void RenderPageRows(const uint8_t* page, const uint8_t* palette, int first_row, int rows, uint32_t* out,
+                    int pitch) {
   if (first_row < 0) {
     rows += first_row;
     out -= static_cast<ptrdiff_t>(first_row) * pitch;
@@ -51,8 +52,8 @@ void RenderPageRows(const uint8_t* page, const uint8_t* palette, int first_row, 
 }
 
 void RenderTextScreen(const Machine& m, bool cursor_on, uint32_t* out, int pitch) {
-  const bool cursor_shown = cursor_on && m.cursor_x >= 0 && m.cursor_x < kTextCols &&
-                            m.cursor_y >= 0 && m.cursor_y < kTextRows;
+  const bool cursor_shown =
+      cursor_on && m.cursor_x >= 0 && m.cursor_x < kTextCols && m.cursor_y >= 0 && m.cursor_y < kTextRows;
   for (int r = 0; r < kTextRows; r++) {
     for (int c = 0; c < kTextCols; c++) {
       const TextCell& cell = m.text[r][c];
@@ -63,9 +64,8 @@ void RenderTextScreen(const Machine& m, bool cursor_on, uint32_t* out, int pitch
       for (int line = 0; line < kCellHeight; line++) {
         uint32_t* px = out + (r * kCellHeight + line) * pitch + c * kCellWidth;
         const bool underline = cursor_here && line >= kCursorFirstLine && line <= kCursorLastLine;
-        for (int bit = 0; bit < 8; bit++)
-          px[bit] = (underline || (glyph[line] & (0x80 >> bit))) ? fg : bg;
-        px[8] = bg;    // the ninth column stays blank
+        for (int bit = 0; bit < 8; bit++) px[bit] = (underline || (glyph[line] & (0x80 >> bit))) ? fg : bg;
+        px[8] = bg;  // the ninth column stays blank
       }
     }
   }

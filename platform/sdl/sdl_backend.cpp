@@ -14,8 +14,8 @@
 #include "platform/sdl/screen_image.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/surface_presenter.h"
-#include "platform/trace.h"
 #include "platform/signals.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ void ReportScreenshot() {
   std::fflush(stdout);
 }
 
-constexpr uint32_t kBlinkMs = 267;      // the cursor changes every 16 refreshes
+constexpr uint32_t kBlinkMs = 267;  // the cursor changes every 16 refreshes
 constexpr uint32_t kRefreshMs = 1000 / kRetraceHz + 1;
-constexpr uint32_t kMouseWaitMs = 2;    // a mouse poll sleeps this long when nothing happens
+constexpr uint32_t kMouseWaitMs = 2;  // a mouse poll sleeps this long when nothing happens
 constexpr uint32_t kIdleWaitMs = 1000;
 
 int ButtonBit(uint8_t sdl_button) {
@@ -86,7 +86,9 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, RendererKind kind, bool vsync) 
   SDL_Renderer* renderer = nullptr;
   switch (kind) {
     case RendererKind::UsersChoice: renderer = SDL_CreateRenderer(window, -1, sync); break;
-    case RendererKind::Accelerated: renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync); break;
+    case RendererKind::Accelerated:
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | sync);
+      break;
     case RendererKind::Software: break;
   }
   return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -206,15 +208,13 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
-          repaint_ = true;
-          break;
+        case SDL_WINDOWEVENT_RESTORED: repaint_ = true; break;
         default: break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      page_texture_valid_ = text_texture_valid_ = false;    // their contents are gone
+      page_texture_valid_ = text_texture_valid_ = false;  // their contents are gone
       repaint_ = true;
       break;
     case SDL_KEYDOWN:
@@ -279,7 +279,7 @@ void SdlBackend::SetMouseCapture(bool on) {
     // the next motion read must not pull the pointer back.
     if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) return;
-    SDL_GetRelativeMouseState(nullptr, nullptr);     // motion from before the capture is not the program's
+    SDL_GetRelativeMouseState(nullptr, nullptr);  // motion from before the capture is not the program's
     motion_.Reset();
     captured_ = true;
   } else {
@@ -344,8 +344,9 @@ bool SdlBackend::UpdatePageTexture() {
 bool SdlBackend::PresentPageOnWindowSurface(bool repaint, bool* sent) {
   if (!software_ || !surface_present_allowed_) return false;
   // After frames through the renderer the shown page describes its texture, not the window.
-  const SurfacePresent result = PresentPageOnSurface(window_, PageMemory(machine.visible_page_offs), machine.palette,
-                                                     &shown_page_, repaint || !page_on_surface_);
+  const SurfacePresent result =
+      PresentPageOnSurface(window_, PageMemory(machine.visible_page_offs), machine.palette, &shown_page_,
+                           repaint || !page_on_surface_);
   if (result == SurfacePresent::kUnusable) return false;
   page_on_surface_ = true;
   *sent = result == SurfacePresent::kSent;

@@ -14,9 +14,9 @@
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/surface_presenter.h"
 
-constexpr int kWindowWidth = 960;     // three times the page, as a 4:3 window
+constexpr int kWindowWidth = 960;  // three times the page, as a 4:3 window
 constexpr int kWindowHeight = 720;
-constexpr int kTextLogicalHeight = 540;   // the 720x400 text screen shown at 4:3
+constexpr int kTextLogicalHeight = 540;  // the 720x400 text screen shown at 4:3
 
 class SdlBackend : public Backend {
  public:
@@ -49,8 +49,8 @@ class SdlBackend : public Backend {
 
  private:
   void HandleEvent(const SDL_Event& event);
-  void HandlePendingEvents();          // fetches from the display, then handles the queue
-  void HandleQueuedEvents();           // only what SDL has queued already
+  void HandlePendingEvents();  // fetches from the display, then handles the queue
+  void HandleQueuedEvents();   // only what SDL has queued already
   void HandleEventsUnlessFresh();
   void TakeMouseMotion();
   bool NeedsPresent() const;
@@ -87,12 +87,12 @@ class SdlBackend : public Backend {
   int shown_cursor_[3] = {};
 
   bool close_requested_ = false;
-  bool repaint_ = true;                  // the window lost its picture (exposed, resized)
-  bool shown_ = false;                   // at least one present happened
+  bool repaint_ = true;  // the window lost its picture (exposed, resized)
+  bool shown_ = false;   // at least one present happened
   VideoMode shown_mode_ = VideoMode::Text;
   bool shown_cursor_on_ = false;
   uint64_t last_present_ms_ = 0;
-  uint64_t last_pump_ = 0;               // performance counter at the last fetch from the display
+  uint64_t last_pump_ = 0;  // performance counter at the last fetch from the display
 
   int windowed_w_ = kWindowWidth, windowed_h_ = kWindowHeight;
 

@@ -8,7 +8,7 @@ void SdlSpeaker::Open() {
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 512;        // short buffers: the beep starts and stops promptly
+  want.samples = 512;  // short buffers: the beep starts and stops promptly
   want.callback = Callback;
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);

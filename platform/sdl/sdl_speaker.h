@@ -17,5 +17,5 @@ class SdlSpeaker {
   SDL_AudioDeviceID device_ = 0;
   int rate_ = 0;
   std::atomic<unsigned> hz_{0};
-  uint32_t phase_ = 0;     // touched only by the audio thread
+  uint32_t phase_ = 0;  // touched only by the audio thread
 };

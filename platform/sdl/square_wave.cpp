@@ -1,7 +1,7 @@
 #include "platform/sdl/square_wave.h"
 
 namespace {
-constexpr int16_t kAmplitude = 6000;    // well below full scale: a speaker beep, not a blast
+constexpr int16_t kAmplitude = 6000;  // well below full scale: a speaker beep, not a blast
 }
 
 void FillSquareWave(int16_t* out, int count, unsigned hz, int rate, uint32_t* phase) {
@@ -11,7 +11,8 @@ void FillSquareWave(int16_t* out, int count, unsigned hz, int rate, uint32_t* ph
     return;
   }
   // The phase runs once round the 32-bit circle per period; wrapping is unsigned, so defined.
-  const uint32_t step = static_cast<uint32_t>((static_cast<uint64_t>(hz) << 32) / static_cast<unsigned>(rate));
+  const uint32_t step =
+      static_cast<uint32_t>((static_cast<uint64_t>(hz) << 32) / static_cast<unsigned>(rate));
   uint32_t p = *phase;
   for (int i = 0; i < count; i++) {
     out[i] = p < 0x80000000u ? kAmplitude : static_cast<int16_t>(-kAmplitude);

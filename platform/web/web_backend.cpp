@@ -16,7 +16,7 @@
 namespace {
 
 constexpr char kCanvas[] = "#kob-canvas";
-constexpr unsigned kBlinkMs = 267;        // the text cursor changes every 16 refreshes
+constexpr unsigned kBlinkMs = 267;  // the text cursor changes every 16 refreshes
 constexpr unsigned kIdleWaitMs = 1000;
 constexpr unsigned kMouseWaitMs = 10;
 
@@ -25,7 +25,7 @@ WebBackend* active = nullptr;
 // Copies RGBA pixels from the program's memory onto the canvas, resizing it to w x h.
 EM_JS(void, kob_put_image, (const uint8_t* rgba, int w, int h), {
   const canvas = document.getElementById('kob-canvas');
-  if (canvas.width !== w || canvas.height !== h) {
+  if (canvas.width != = w || canvas.height != = h) {
     canvas.width = w;
     canvas.height = h;
   }
@@ -35,15 +35,17 @@ EM_JS(void, kob_put_image, (const uint8_t* rgba, int w, int h), {
 });
 
 // Resolves at the browser's next animation frame.
-EM_ASYNC_JS(void, kob_next_frame, (), {
-  await new Promise(resolve => requestAnimationFrame(() => resolve()));
-});
+EM_ASYNC_JS(void, kob_next_frame, (),
+            { await new Promise(resolve = > requestAnimationFrame(() = > resolve())); });
 
 // Resolves after ms, or as soon as a key or mouse event arrives.
 EM_ASYNC_JS(void, kob_wait_event, (unsigned ms), {
-  await new Promise(resolve => {
+  await new Promise(resolve = > {
     const timer = setTimeout(resolve, ms);
-    Module.kobWake = () => { clearTimeout(timer); resolve(); };
+    Module.kobWake = () = > {
+      clearTimeout(timer);
+      resolve();
+    };
   });
   Module.kobWake = null;
 });
@@ -57,7 +59,7 @@ EM_JS(void, kob_wake, (), {
 EM_JS(void, kob_speaker, (unsigned hz), {
   const audio = Module.kobAudio;
   if (!audio) return;
-  if (hz === 0) {
+  if (hz == = 0) {
     audio.gain.gain.setValueAtTime(0, audio.context.currentTime);
   } else {
     audio.oscillator.frequency.setValueAtTime(hz, audio.context.currentTime);
@@ -99,7 +101,7 @@ struct Shown {
   bool cursor_on = false;
 } shown;
 
-std::vector<uint32_t> argb(kTextPixelWidth * kTextPixelHeight);
+std::vector<uint32_t> argb(kTextPixelWidth* kTextPixelHeight);
 
 // ARGB words to the canvas's R, G, B, A byte order, in place.
 void ToRgba(uint32_t* px, int n) {
@@ -205,7 +207,8 @@ void WebBackend::Delay(unsigned ms) {
   const double end = NowMs() + ms;
   for (double now = NowMs(); now < end; now = NowMs()) {
     Present();
-    emscripten_sleep(static_cast<unsigned>(end - now) + 1 > kBlinkMs ? kBlinkMs : static_cast<unsigned>(end - now) + 1);
+    emscripten_sleep(static_cast<unsigned>(end - now) + 1 > kBlinkMs ? kBlinkMs
+                                                                     : static_cast<unsigned>(end - now) + 1);
   }
   Present();
 }

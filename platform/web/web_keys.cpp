@@ -26,9 +26,9 @@ const CursorKey* CursorBlockKey(const char* name) {
     const char* name;
     const CursorKey* key;
   } kNames[] = {
-      {"Home", &kHome},   {"ArrowUp", &kUp},       {"PageUp", &kPgUp},  {"ArrowLeft", &kLeft},
-      {"ArrowRight", &kRight}, {"End", &kEnd},    {"ArrowDown", &kDown}, {"PageDown", &kPgDn},
-      {"Insert", &kInsert}, {"Delete", &kDelete},
+      {"Home", &kHome},        {"ArrowUp", &kUp},    {"PageUp", &kPgUp},    {"ArrowLeft", &kLeft},
+      {"ArrowRight", &kRight}, {"End", &kEnd},       {"ArrowDown", &kDown}, {"PageDown", &kPgDn},
+      {"Insert", &kInsert},    {"Delete", &kDelete},
   };
   for (const auto& n : kNames)
     if (Is(n.name, name)) return n.key;
@@ -58,7 +58,7 @@ DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
   const bool ctrl = k.ctrl && !alt_gr, alt = k.alt && !alt_gr;
 
   if (Is(code, "Enter") || Is(code, "NumpadEnter")) {
-    if (alt) out.handled = true;       // Alt+Enter is the window's own key on the desktop
+    if (alt) out.handled = true;  // Alt+Enter is the window's own key on the desktop
     else one(ctrl ? 10 : 13);
     return out;
   }
@@ -72,7 +72,7 @@ DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
     else if (Is(rest, "Subtract")) one('-');
     else if (Is(rest, "Multiply")) one('*');
     else if (Is(rest, "Divide")) one('/');
-    else if (alt) return out;          // Alt+keypad digits compose codes on a PC: not here
+    else if (alt) return out;  // Alt+keypad digits compose codes on a PC: not here
     else if ((rest[0] >= '0' && rest[0] <= '9' && rest[1] == 0) || Is(rest, "Decimal")) {
       const char32_t c = SingleCharacter(key);
       const bool numlock = c != 0;
@@ -83,15 +83,20 @@ DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
   }
 
   if (Is(code, "Backspace")) {
-    if (alt) two(kAltBackspaceScan); else one(ctrl ? 127 : 8);
+    if (alt) two(kAltBackspaceScan);
+    else one(ctrl ? 127 : 8);
     return out;
   }
   if (Is(code, "Tab")) {
-    if (alt) two(kAltTabScan); else if (ctrl) two(kCtrlTabScan); else if (k.shift) two(kShiftTabScan); else one(9);
+    if (alt) two(kAltTabScan);
+    else if (ctrl) two(kCtrlTabScan);
+    else if (k.shift) two(kShiftTabScan);
+    else one(9);
     return out;
   }
   if (Is(code, "Escape")) {
-    if (alt) two(kAltEscapeScan); else one(27);
+    if (alt) two(kAltEscapeScan);
+    else one(27);
     return out;
   }
   if (const CursorKey* c = CursorBlockKey(code)) {
@@ -100,15 +105,17 @@ DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
   }
   if (code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
     const int n = code[2] == 0 ? code[1] - '0' : (code[1] == '1' && code[2] == '0' && code[3] == 0) ? 10 : 0;
-    if (n == 0) return out;            // F11 and F12 stay the browser's
+    if (n == 0) return out;  // F11 and F12 stay the browser's
     const uint8_t base = alt ? kF1Alt : ctrl ? kF1Ctrl : k.shift ? kF1Shift : kF1Plain;
     two(static_cast<uint8_t>(base + n - 1));
     return out;
   }
 
   // Letters by the layout's meaning for Ctrl, by position for Alt, as a PC keyboard does.
-  const bool letter_code = std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0;
-  const bool digit_code = std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0;
+  const bool letter_code =
+      std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0;
+  const bool digit_code =
+      std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0;
   if (ctrl && !alt) {
     const char32_t c = SingleCharacter(key);
     if (c >= 'a' && c <= 'z') one(static_cast<uint8_t>(c - 'a' + 1));

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   ResetMachine();
   HeadlessBackend backend;
   backend.PushKeys(keys);
-  backend.idle_retrace_limit = 30;     // the picture is still by then
+  backend.idle_retrace_limit = 30;  // the picture is still by then
   InstallBackend(&backend);
   try {
     KobMain();
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   }
   std::FILE* dots = std::fopen((out + ".dots").c_str(), "w");
   if (dots) {
-    for (int i = 0; i < NumOfDots && i < kMaxDots; i++) std::fprintf(dots, "%d %d\n", DotObject[i].sx, DotObject[i].sy);
+    for (int i = 0; i < NumOfDots && i < kMaxDots; i++)
+      std::fprintf(dots, "%d %d\n", DotObject[i].sx, DotObject[i].sy);
     ok = std::fclose(dots) == 0 && ok;
   } else {
     ok = false;

@@ -28,7 +28,8 @@ bool IsRed(const Rgb& c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 
 // Every glyph pixel of the text at page position (x, y) is white and every other pixel of
 // its cells is black.
-bool PageShowsText(const WindowSession& s, const std::vector<uint8_t>& font, int x, int y, const std::string& text) {
+bool PageShowsText(const WindowSession& s, const std::vector<uint8_t>& font, int x, int y,
+                   const std::string& text) {
   for (size_t i = 0; i < text.size(); i++) {
     const uint8_t* glyph = &font[4 + 8 * static_cast<uint8_t>(text[i])];
     for (int row = 0; row < 8; row++) {
@@ -59,8 +60,10 @@ TEST(EditorWindow, KeypadMovesTheCurrentDotAndThePanelFollows) {
   s.Keys("x");
 
   EXPECT_TRUE(s.WaitFor([&] {
-    return IsRed(s.PagePixel(155, 136)) && PageShowsText(s, font, 2 + 6 * 8, 10, "X1 X= -20 Dots    :  1 Cur:  0");
-  })) << "dot at (155, 136): " << ToString(s.PagePixel(155, 136));
+    return IsRed(s.PagePixel(155, 136)) &&
+           PageShowsText(s, font, 2 + 6 * 8, 10, "X1 X= -20 Dots    :  1 Cur:  0");
+  })) << "dot at (155, 136): "
+      << ToString(s.PagePixel(155, 136));
   EXPECT_TRUE(PageShowsText(s, font, 2 + 6 * 8, 18, "Y0 Y=   0"));
   EXPECT_TRUE(PageShowsText(s, font, 2 + 6 * 8, 26, "Z0 Z=   0 Press '?' for HELP"));
   // No trail where the dot stood or passed.

@@ -48,7 +48,8 @@ TEST(FilesWindow, SavedObjectSurvivesQuittingAndLoadsBack) {
     s.Keys("c84");
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     SaveThroughDialog(s, "mine.k10");
-    ASSERT_TRUE(WaitForFileOfSize(first, expected.size())) << "mine.k10 was not written; output: " << s.Output();
+    ASSERT_TRUE(WaitForFileOfSize(first, expected.size()))
+        << "mine.k10 was not written; output: " << s.Output();
     EXPECT_EQ(FileBytes(first), expected);
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     s.Keys("fq");
@@ -63,7 +64,8 @@ TEST(FilesWindow, SavedObjectSurvivesQuittingAndLoadsBack) {
     s.Keys(" ");
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     SaveThroughDialog(s, "again.k10");
-    ASSERT_TRUE(WaitForFileOfSize(second, expected.size())) << "again.k10 was not written; output: " << s.Output();
+    ASSERT_TRUE(WaitForFileOfSize(second, expected.size()))
+        << "again.k10 was not written; output: " << s.Output();
     EXPECT_EQ(FileBytes(second), expected);
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     s.Keys("fq");
@@ -86,8 +88,8 @@ TEST(FilesWindow, DosShellReturnsOnExit) {
   s.Key("Return", 1);
   ASSERT_TRUE(WaitForFileOfSize(dir.path() + "/out.txt", 18)) << s.Output();
   // Keys typed while the shell still runs would go to the shell: wait for the editor itself.
-  ASSERT_TRUE(s.WaitFor([&] { return s.LastImage() == editor; })) << "the editor did not come back; "
-                                                                  << s.TraceSummary();
+  ASSERT_TRUE(s.WaitFor([&] { return s.LastImage() == editor; }))
+      << "the editor did not come back; " << s.TraceSummary();
   s.Keys("fq");
   EXPECT_EQ(s.WaitForExit(), 0) << s.Output();
 }

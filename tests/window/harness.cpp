@@ -102,7 +102,7 @@ bool ParsePpm(const std::string& data, Image* image) {
   pos = 2;
   int w = 0, h = 0, max = 0;
   if (!next_number(&w) || !next_number(&h) || !next_number(&max) || max != 255) return false;
-  pos++;    // the single blank after the maximum
+  pos++;  // the single blank after the maximum
   const size_t size = static_cast<size_t>(w) * h * 3;
   if (data.size() < pos + size) return false;
   image->width = w;
@@ -180,7 +180,7 @@ bool WindowSession::StartServerOn(int display) {
   }
   server_ = fork();
   if (server_ == 0) {
-    fcntl(fds[1], F_SETFD, 0);      // the server writes its display number here
+    fcntl(fds[1], F_SETFD, 0);  // the server writes its display number here
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
@@ -188,8 +188,8 @@ bool WindowSession::StartServerOn(int display) {
     // its own that is taken, it ends instead.
     // -noreset: otherwise it resets NumLock whenever its last client leaves.
     const std::string fd = std::to_string(fds[1]), name = ":" + std::to_string(display);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-noreset",
-                                     "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,          "-screen", "0",
+                                     "1280x1024x24", "-noreset",   "-nolisten", "tcp"};
     if (display >= 0) args.insert(args.begin() + 1, name);
     std::vector<char*> argv = Argv(args);
     execvp(argv[0], argv.data());
@@ -238,7 +238,7 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);    // no sound card on test machines
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card on test machines
     setenv("KOB_TRACE", trace_path_.c_str(), 1);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -349,9 +349,8 @@ int WindowSession::Run(const std::vector<std::string>& args, std::string* out) {
 
 void WindowSession::Keys(const std::string& text) {
   // One key byte per character: UTF-8 continuation bytes start no character of their own.
-  bytes_sent_ += static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
-  }));
+  bytes_sent_ += static_cast<size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
   Run({"xdotool", "type", "--delay", "40", text});
 }
 
@@ -438,7 +437,8 @@ Placement Place(int w, int h, int logical_w, int logical_h) {
 
 Rgb WindowSession::PagePixel(int x, int y) const {
   const Placement p = Place(image_.width, image_.height, 320, 240);
-  return image_.At(static_cast<int>(p.left + (x + 0.5) * p.scale), static_cast<int>(p.top + (y + 0.5) * p.scale));
+  return image_.At(static_cast<int>(p.left + (x + 0.5) * p.scale),
+                   static_cast<int>(p.top + (y + 0.5) * p.scale));
 }
 
 Rgb WindowSession::TextPixel(int x, int y) const {
@@ -483,7 +483,8 @@ void WindowSession::ReadTrace() {
 bool WindowSession::ProgramEnded() const {
   if (exit_status_ != -2 || program_ <= 0) return true;
   siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(program_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+  return waitid(P_PID, static_cast<id_t>(program_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+         info.si_pid != 0;
 }
 
 const std::vector<int>& WindowSession::KeysTaken() {
@@ -503,7 +504,8 @@ bool WindowSession::WaitForTrace(const std::function<bool()>& condition, int tim
 
 bool WindowSession::Settle(int timeout_ms) {
   const bool settled = WaitForTrace(
-      [&] { return keys_taken_.size() >= bytes_sent_ && presents_ >= presents_at_last_key_ + 2; }, timeout_ms);
+      [&] { return keys_taken_.size() >= bytes_sent_ && presents_ >= presents_at_last_key_ + 2; },
+      timeout_ms);
   return settled && Screenshot();
 }
 

@@ -27,7 +27,7 @@ struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
   bool operator==(const Rgb&) const = default;
 };
-std::string ToString(const Rgb& c);              // "#rrggbb", for failure messages
+std::string ToString(const Rgb& c);  // "#rrggbb", for failure messages
 
 // A window screenshot, 8-bit RGB per pixel.
 struct Image {
@@ -39,15 +39,15 @@ struct Image {
 
 // Keycodes of the keypad under Xvfb. Send these raw: keysyms such as KP_8 make xdotool
 // toggle NumLock by itself.
-constexpr int kKeypad8 = 80, kKeypad2 = 88, kKeypad4 = 83, kKeypad6 = 85, kKeypad5 = 84,
-              kKeypad0 = 90, kKeypadPeriod = 91, kKeypadPlus = 86, kKeypadMinus = 82;
+constexpr int kKeypad8 = 80, kKeypad2 = 88, kKeypad4 = 83, kKeypad6 = 85, kKeypad5 = 84, kKeypad0 = 90,
+              kKeypadPeriod = 91, kKeypadPlus = 86, kKeypadMinus = 82;
 
 class WindowSession {
  public:
   // Starts a private Xvfb and the program (kob unless told otherwise) in working_dir, then
   // waits for its window "KOB" and gives it the keyboard focus.
   explicit WindowSession(const std::string& working_dir, const std::string& binary = KOB_BINARY);
-  ~WindowSession();                               // ends the program and the server if still running
+  ~WindowSession();  // ends the program and the server if still running
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
 
@@ -59,17 +59,17 @@ class WindowSession {
   // Input. Each call returns once xdotool has sent everything; the program reacts in its
   // own time, so wait with Settle or WaitFor. The key calls count the bytes the program is
   // to take for them, which Settle waits for.
-  void Keys(const std::string& text);            // typed characters ("y", "S", "café"): a byte each
+  void Keys(const std::string& text);               // typed characters ("y", "S", "café"): a byte each
   void Key(const std::string& keysyms, int bytes);  // xdotool key names: "Return", "alt+Return", "F5"
-  void KeypadKey(int keycode, int bytes);         // one press of a raw keycode (kKeypad8 ...)
+  void KeypadKey(int keycode, int bytes);           // one press of a raw keycode (kKeypad8 ...)
   bool NumLockOn();
   void SetNumLock(bool on);
-  void MouseMove(int dx, int dy);                 // relative, in screen pixels
+  void MouseMove(int dx, int dy);  // relative, in screen pixels
   void Click(int button = 1);
 
   // The window.
   std::string WindowName();
-  bool WindowSize(int* width, int* height);       // as X reports it
+  bool WindowSize(int* width, int* height);  // as X reports it
   void Resize(int width, int height);
 
   // Output. Screenshot replaces the last image; the pixel readers use the last image.
@@ -117,7 +117,7 @@ class WindowSession {
 
  private:
   bool StartServer();
-  bool StartServerOn(int display);                // -1: the server picks one
+  bool StartServerOn(int display);  // -1: the server picks one
   bool StartProgram(const std::string& dir, const std::string& binary);
   bool StartTrace();
   void StopTrace();
@@ -128,7 +128,7 @@ class WindowSession {
 
   pid_t server_ = -1, program_ = -1;
   int display_ = -1;
-  int exit_status_ = -2;                          // -2 while the program still runs
+  int exit_status_ = -2;  // -2 while the program still runs
   std::string window_, error_, output_path_, error_path_, trace_path_;
   Image image_;
   // What the trace has said so far: the key bytes taken, the number of presents, and how

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kScale = 3;  // the window opens at three times the page
+constexpr int kScale = 3;             // the window opens at three times the page
 const Rgb kCursor{0x55, 0xFF, 0x55};  // colour 10, (21, 63, 21) widened to 8 bits
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {

@@ -20,11 +20,12 @@ Rgb Shown(int r, int g, int b) {
 
 const Rgb kBlack = Shown(0, 0, 0);
 const Rgb kWhite = Shown(63, 63, 63);
-const Rgb kIntroText = Shown(21, 63, 63);     // colour 11
-const Rgb kRedBrightest = Shown(58, 17, 17);  // colour 32, ramp 2 shade 0
-const Rgb kBlueBrightest = Shown(33, 33, 63); // colour 192, ramp 12 shade 0
+const Rgb kIntroText = Shown(21, 63, 63);      // colour 11
+const Rgb kRedBrightest = Shown(58, 17, 17);   // colour 32, ramp 2 shade 0
+const Rgb kBlueBrightest = Shown(33, 33, 63);  // colour 192, ramp 12 shade 0
 
-int CountInRect(const WindowSession& s, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& match) {
+int CountInRect(const WindowSession& s, int x0, int y0, int x1, int y1,
+                const std::function<bool(Rgb)>& match) {
   int count = 0;
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++) count += match(s.PagePixel(x, y));
@@ -54,10 +55,12 @@ TEST(PolygonsWindow, IntroThenASampleThroughEveryView) {
 
   // The intro: the title over the spinning letters, K in red among them.
   ASSERT_TRUE(s.WaitFor([&] {
-    return CountInRect(s, 128, 64, 192, 72, Is(kIntroText)) > 20 && CountInRect(s, 40, 80, 280, 190, Reddish) > 50;
+    return CountInRect(s, 128, 64, 192, 72, Is(kIntroText)) > 20 &&
+           CountInRect(s, 40, 80, 280, 190, Reddish) > 50;
   })) << "no intro";
   s.Keys(" ");
-  ASSERT_TRUE(s.WaitFor([&] { return CountInRect(s, 128, 64, 192, 72, Is(kIntroText)) == 0; })) << "intro did not end";
+  ASSERT_TRUE(s.WaitFor([&] { return CountInRect(s, 128, 64, 192, 72, Is(kIntroText)) == 0; }))
+      << "intro did not end";
 
   // Load the cube through the file menu.
   s.Keys("f");
@@ -79,12 +82,14 @@ TEST(PolygonsWindow, IntroThenASampleThroughEveryView) {
   s.Keys("mw");
   EXPECT_TRUE(s.WaitFor([&] {
     return s.PagePixel(160, 136) == kBlack && CountInRect(s, 120, 130, 200, 142, Is(kWhite)) >= 2;
-  })) << "wireframe middle: " << ToString(s.PagePixel(160, 136));
+  })) << "wireframe middle: "
+      << ToString(s.PagePixel(160, 136));
 
   s.Keys("mp");
   ASSERT_TRUE(s.WaitFor([&] { return FaceShows(s, kBlueBrightest); }));
   s.Keys("va");
-  EXPECT_TRUE(s.WaitFor([&] { return FaceShows(s, kWhite); })) << "top face: " << ToString(s.PagePixel(160, 136));
+  EXPECT_TRUE(s.WaitFor([&] { return FaceShows(s, kWhite); }))
+      << "top face: " << ToString(s.PagePixel(160, 136));
 
   EXPECT_EQ(s.Close(), 0) << s.Output();
 }

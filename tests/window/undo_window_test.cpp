@@ -27,7 +27,8 @@ TEST(UndoWindow, CtrlZUndoesAndCtrlYRedoes) {
   const std::string path = dir.path() + "/undone.k10";
   const std::vector<uint8_t> expected = {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                          0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00};
-  ASSERT_TRUE(WaitForFileOfSize(path, expected.size())) << "undone.k10 was not written; output: " << s.Output();
+  ASSERT_TRUE(WaitForFileOfSize(path, expected.size()))
+      << "undone.k10 was not written; output: " << s.Output();
   EXPECT_EQ(FileBytes(path), expected);
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_EQ(s.Close(), 0) << s.Output();

@@ -81,7 +81,8 @@ TEST_F(KobWindow, HeldKeyRepeats) {
       << s.TraceSummary();
   const std::vector<int> taken = s.KeysTaken();
   EXPECT_GE(std::count(taken.begin(), taken.end(), '8'), 2) << s.TraceSummary();
-  EXPECT_EQ(std::count(taken.begin(), taken.end(), '8') + 1, static_cast<long>(taken.size())) << s.TraceSummary();
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), '8') + 1, static_cast<long>(taken.size()))
+      << s.TraceSummary();
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_FALSE(s.LastImage() == start);
   EXPECT_EQ(s.Close(), 0);
@@ -124,7 +125,7 @@ TEST_F(KobWindow, KeypadGivesTwoByteCodesWithNumLockOff) {
 TEST_F(KobWindow, TextScreenCursorBlinksWhileTheProgramWaitsForAKey) {
   WindowSession s(dir.path());
   ASSERT_TRUE(s.Started()) << s.Error();
-  s.Keys("?");                                      // the help screen waits for a key
+  s.Keys("?");  // the help screen waits for a key
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   Image first = s.LastImage();
   // Every key is taken: only the cursor can change the picture now.
@@ -163,7 +164,8 @@ TEST_F(KobWindow, ResizedWindowKeepsTheAspectBetweenBlackBars) {
     return s.LastImage().width == 1000 && s.PagePixel(0, 120) == frame && s.PagePixel(319, 120) == frame &&
            s.WindowPixel(19, 120 * 3) == kBlack && s.WindowPixel(980, 120 * 3) == kBlack &&
            s.WindowPixel(20, 120 * 3) == frame;
-  })) << "left bar " << ToString(s.WindowPixel(19, 360)) << ", page edge " << ToString(s.WindowPixel(20, 360));
+  })) << "left bar "
+      << ToString(s.WindowPixel(19, 360)) << ", page edge " << ToString(s.WindowPixel(20, 360));
 
   // 800x800 holds the page at 2.5 times, 800x600, with 100 rows of bar above and below.
   s.Resize(800, 800);
@@ -171,8 +173,9 @@ TEST_F(KobWindow, ResizedWindowKeepsTheAspectBetweenBlackBars) {
     return s.LastImage().height == 800 && s.PagePixel(0, 120) == frame && s.PagePixel(319, 120) == frame &&
            s.PagePixel(160, 34) == frame && s.PagePixel(160, 35) != frame &&
            s.WindowPixel(400, 99) == kBlack && s.WindowPixel(400, 700) == kBlack;
-  })) << "bars above and below: " << s.LastImage().width << "x" << s.LastImage().height << " page "
-       << ToString(s.PagePixel(0, 120)) << " above " << ToString(s.WindowPixel(400, 99));
+  })) << "bars above and below: "
+      << s.LastImage().width << "x" << s.LastImage().height << " page " << ToString(s.PagePixel(0, 120))
+      << " above " << ToString(s.WindowPixel(400, 99));
   EXPECT_EQ(s.Close(), 0);
 }
 
@@ -197,8 +200,10 @@ RendererPictures PicturesWithRenderer(const std::string& dir, const char* driver
   s.Resize(1000, 700);
   EXPECT_TRUE(s.WaitFor([&] {
     return s.LastImage().width == 1000 && s.LastImage().height == 700 && s.WindowPixel(32, 350) == kBlack &&
-           s.WindowPixel(35, 350) == frame && s.WindowPixel(964, 350) == frame && s.WindowPixel(967, 350) == kBlack;
-  })) << "the page at 1000x700: " << ToString(s.WindowPixel(35, 350));
+           s.WindowPixel(35, 350) == frame && s.WindowPixel(964, 350) == frame &&
+           s.WindowPixel(967, 350) == kBlack;
+  })) << "the page at 1000x700: "
+      << ToString(s.WindowPixel(35, 350));
   p.editor_resized = s.LastImage();
   s.Keys("?");
   EXPECT_TRUE(s.Settle()) << s.TraceSummary();
@@ -228,7 +233,8 @@ size_t PixelsOffByMoreThanOne(const Image& a, const Image& b) {
       const Rgb c = a.At(x, y);
       bool near = false;
       for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, b.height - 1); ny++)
-        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, b.width - 1); nx++) near = near || b.At(nx, ny) == c;
+        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, b.width - 1); nx++)
+          near = near || b.At(nx, ny) == c;
       n += !near;
     }
   return n;
@@ -245,7 +251,8 @@ TEST_F(KobWindow, SoftwareRendererShowsWhatTheGlRendererShows) {
   // The help screen in the same phase of the cursor: the pair closest to each other.
   size_t help = SIZE_MAX;
   for (const Image& a : sw.help)
-    for (const Image& b : gl.help) help = std::min(help, PixelsOffByMoreThanOne(a, b) + PixelsOffByMoreThanOne(b, a));
+    for (const Image& b : gl.help)
+      help = std::min(help, PixelsOffByMoreThanOne(a, b) + PixelsOffByMoreThanOne(b, a));
   EXPECT_EQ(help, 0u) << "help screen at 1000x700";
 }
 
