@@ -28,38 +28,16 @@ void SetHueWheel(int first, const int (&level)[5]) {
     // Rising and falling channel levels for each sixth of the wheel.
     const int up = level[offset], down = level[4 - offset], top = level[4], low = level[0];
     int r = low, g = low, b = low;
+    // clang-format off
     switch (phase) {
-      case 0:
-        r = up;
-        g = low;
-        b = top;
-        break;  // blue -> magenta
-      case 1:
-        r = top;
-        g = low;
-        b = down;
-        break;  // magenta -> red
-      case 2:
-        r = top;
-        g = up;
-        b = low;
-        break;  // red -> yellow
-      case 3:
-        r = down;
-        g = top;
-        b = low;
-        break;  // yellow -> green
-      case 4:
-        r = low;
-        g = top;
-        b = up;
-        break;  // green -> cyan
-      case 5:
-        r = low;
-        g = down;
-        b = top;
-        break;  // cyan -> blue
+      case 0: r = up;   g = low;  b = top;  break;  // blue -> magenta
+      case 1: r = top;  g = low;  b = down; break;  // magenta -> red
+      case 2: r = top;  g = up;   b = low;  break;  // red -> yellow
+      case 3: r = down; g = top;  b = low;  break;  // yellow -> green
+      case 4: r = low;  g = top;  b = up;   break;  // green -> cyan
+      case 5: r = low;  g = down; b = top;  break;  // cyan -> blue
     }
+    // clang-format on
     SetRgb(first + step, r, g, b);
   }
 }

@@ -7,9 +7,11 @@
 #include "platform/web/web_files.h"
 
 // Shows the page's "Start again" button once the program has ended.
+// clang-format off
 EM_JS(void, kob_ended, (), {
   if (Module.kobEnded) Module.kobEnded();
 });
+// clang-format on
 
 int main() {
   ResetMachine();

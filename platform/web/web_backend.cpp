@@ -23,9 +23,10 @@ constexpr unsigned kMouseWaitMs = 10;
 WebBackend* active = nullptr;
 
 // Copies RGBA pixels from the program's memory onto the canvas, resizing it to w x h.
+// clang-format off
 EM_JS(void, kob_put_image, (const uint8_t* rgba, int w, int h), {
   const canvas = document.getElementById('kob-canvas');
-  if (canvas.width != = w || canvas.height != = h) {
+  if (canvas.width !== w || canvas.height !== h) {
     canvas.width = w;
     canvas.height = h;
   }
@@ -33,39 +34,46 @@ EM_JS(void, kob_put_image, (const uint8_t* rgba, int w, int h), {
   canvas.getContext('2d').putImageData(new ImageData(pixels, w, h), 0, 0);
   if (Module.kobFramePresented) Module.kobFramePresented();
 });
+// clang-format on
 
 // Resolves at the browser's next animation frame.
-EM_ASYNC_JS(void, kob_next_frame, (),
-            { await new Promise(resolve = > requestAnimationFrame(() = > resolve())); });
+// clang-format off
+EM_ASYNC_JS(void, kob_next_frame, (), {
+  await new Promise(resolve => requestAnimationFrame(() => resolve()));
+});
+// clang-format on
 
 // Resolves after ms, or as soon as a key or mouse event arrives.
+// clang-format off
 EM_ASYNC_JS(void, kob_wait_event, (unsigned ms), {
-  await new Promise(resolve = > {
+  await new Promise(resolve => {
     const timer = setTimeout(resolve, ms);
-    Module.kobWake = () = > {
-      clearTimeout(timer);
-      resolve();
-    };
+    Module.kobWake = () => { clearTimeout(timer); resolve(); };
   });
   Module.kobWake = null;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, kob_wake, (), {
   if (Module.kobWake) Module.kobWake();
 });
+// clang-format on
 
 // A square wave through Web Audio; the page makes the audio context on the first key, as
 // browsers allow sound only after the user did something.
+// clang-format off
 EM_JS(void, kob_speaker, (unsigned hz), {
   const audio = Module.kobAudio;
   if (!audio) return;
-  if (hz == = 0) {
+  if (hz === 0) {
     audio.gain.gain.setValueAtTime(0, audio.context.currentTime);
   } else {
     audio.oscillator.frequency.setValueAtTime(hz, audio.context.currentTime);
     audio.gain.gain.setValueAtTime(0.1, audio.context.currentTime);
   }
 });
+// clang-format on
 
 double NowMs() { return emscripten_get_now(); }
 
@@ -101,7 +109,7 @@ struct Shown {
   bool cursor_on = false;
 } shown;
 
-std::vector<uint32_t> argb(kTextPixelWidth* kTextPixelHeight);
+std::vector<uint32_t> argb = std::vector<uint32_t>(kTextPixelWidth * kTextPixelHeight);
 
 // ARGB words to the canvas's R, G, B, A byte order, in place.
 void ToRgba(uint32_t* px, int n) {

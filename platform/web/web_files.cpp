@@ -2,19 +2,19 @@
 
 #include <emscripten.h>
 
+// clang-format off
 EM_ASYNC_JS(void, kob_mount_files, (), {
   const dir = '/kob';
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);
-  await new Promise(resolve = > FS.syncfs(
-                                    true, err = > {
-                                      if (err) console.warn('KOB: the stored folder could not be read:', err);
-                                      resolve();
-                                    }));
+  await new Promise(resolve => FS.syncfs(true, err => {
+    if (err) console.warn('KOB: the stored folder could not be read:', err);
+    resolve();
+  }));
   const marker = dir + '/.kob-samples';
   if (!FS.analyzePath(marker).exists) {
     for (const name of FS.readdir('/samples')) {
-      if (name == = '.' || name == = '..') continue;
+      if (name === '.' || name === '..') continue;
       if (!FS.analyzePath(dir + '/' + name).exists)
         FS.writeFile(dir + '/' + name, FS.readFile('/samples/' + name));
     }
@@ -22,7 +22,7 @@ EM_ASYNC_JS(void, kob_mount_files, (), {
   }
   FS.chdir(dir);
   // Note every change to the folder, so that only a wait after one stores it.
-  for (const name of["write", "rename", "unlink", "truncate", "ftruncate"]) {
+  for (const name of ["write", "rename", "unlink", "truncate", "ftruncate"]) {
     const call = FS[name];
     FS[name] = function() {
       Module.kobFilesChanged = true;
@@ -30,21 +30,25 @@ EM_ASYNC_JS(void, kob_mount_files, (), {
     };
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, kob_files_changed, (), {
-  const changed = Module.kobFilesChanged == = true;
+  const changed = Module.kobFilesChanged === true;
   Module.kobFilesChanged = false;
   return changed;
 });
+// clang-format on
 
+// clang-format off
 EM_ASYNC_JS(void, kob_persist_files, (), {
-  await new Promise(resolve = > FS.syncfs(
-                                    false, err = > {
-                                      if (err) console.warn('KOB: the folder could not be stored:', err);
-                                      resolve();
-                                    }));
+  await new Promise(resolve => FS.syncfs(false, err => {
+    if (err) console.warn('KOB: the folder could not be stored:', err);
+    resolve();
+  }));
   if (Module.kobShowFiles) Module.kobShowFiles();
 });
+// clang-format on
 
 void MountFiles() {
   kob_mount_files();
