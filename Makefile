@@ -6,7 +6,7 @@
 #              FUZZ_SECONDS when given: make fuzz FUZZ_SECONDS=600)
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb
 # make format - clang-format every source file in place (.clang-format)
-# make lint   - the format check and clang-tidy (.clang-tidy) over the sources; not part of make test
+# make lint   - the format check and clang-tidy (.clang-tidy) over the sources; make test runs it
 # make web   - the editor as a static web page in build-web/ (Debian's emscripten)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -40,6 +40,7 @@ run: build
 
 test: build
 	cd $(BUILD) && KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory lint
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-fuzz
