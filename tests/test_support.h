@@ -8,6 +8,10 @@
 #include "core/state.h"
 #include "platform/headless/headless.h"
 
+// The .k10 bytes of a small triangle: dots (0,0,0), (10,0,0) and (0,10,-3) in object
+// coordinates, and one polygon 0 1 2 of ramp 2. Worked out by hand from the format.
+extern const std::vector<uint8_t> kTriangleK10;
+
 // Reads one of the sample objects of objects/ into the object arrays, as loading does; false
 // when the file is missing or refused.
 bool LoadSampleObject(const std::string& name);
