@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Time and peak memory of the k10 tool on its two heavy commands, RUNS times each (default 3):
+# import of a 20,000-triangle sphere made here, and a 180-frame turntable of objects/kob.k10.
+#   bench/k10_tool.sh BUILD_DIR [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+k10=$(cd "$1" && pwd)/k10
+runs=${2:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A unit sphere of 100 slices and 101 rings: 100 x 100 x 2 = 20,000 triangles.
+awk 'BEGIN {
+  pi = atan2(0, -1); s = 100; r = 101
+  for (i = 0; i <= r; i++) for (j = 0; j < s; j++) {
+    t = pi * i / r; p = 2 * pi * j / s
+    printf "v %.6f %.6f %.6f\n", sin(t) * cos(p), cos(t), sin(t) * sin(p)
+  }
+  for (i = 0; i < r; i++) for (j = 0; j < s; j++) {
+    a = i * s + j + 1; b = i * s + (j + 1) % s + 1; c = a + s; d = b + s
+    if (i > 0) printf "f %d %d %d\n", a, b, d
+    if (i < r - 1) printf "f %d %d %d\n", a, d, c
+  }
+}' > "$work/sphere.obj"
+echo "sphere: $(grep -c '^f ' "$work/sphere.obj") triangles"
+
+# Prints min / median / max of the wall time and of the peak memory over the runs.
+measure() {
+  local name=$1; shift
+  : > "$work/times"
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f '%e %M' -o "$work/one" "$@" > /dev/null 2>&1
+    cat "$work/one" >> "$work/times"
+  done
+  sort -n -k1 "$work/times" | awk -v n="$name" '{ t[NR] = $1; m[NR] = $2 }
+    END { printf "%s: %.2f / %.2f / %.2f s (min / median / max of %d), peak memory %.1f MB median\n",
+          n, t[1], t[int((NR + 1) / 2)], t[NR], NR, m[int((NR + 1) / 2)] / 1024 }'
+}
+
+measure "k10 import, 20,000-triangle sphere" "$k10" import "$work/sphere.obj" -o "$work/sphere.k10"
+measure "k10 turntable kob.k10, 180 frames" "$k10" turntable "$root/objects/kob.k10" -o "$work/kob.gif" --frames 180
