@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/pending_fills.h"
 #include "platform/trace.h"
 
 Machine machine;
@@ -68,6 +69,7 @@ void ClearTextScreen() {
 }
 
 void ResetMachine() {
+  DropPendingFills();
   std::memset(&machine, 0, sizeof machine);
   std::memset(machine.video, kGuardByte, sizeof machine.video);
   std::memset(kPage0, 0, kPageSize);
@@ -78,13 +80,19 @@ void ResetMachine() {
   LoadDefaultPalette();
 }
 
-uint8_t* PageMemory(unsigned page_offs) {
+uint8_t* PageMemoryAsIs(unsigned page_offs) {
   if (page_offs == kPage0Offs) return kPage0;
   if (page_offs == kPage1Offs) return kPage1;
   return nullptr;
 }
 
+uint8_t* PageMemory(unsigned page_offs) {
+  WritePendingFills();
+  return PageMemoryAsIs(page_offs);
+}
+
 bool GuardsIntact() {
+  WritePendingFills();
   for (const uint8_t* guard : kGuards)
     for (int i = 0; i < kGuardSize; i++)
       if (guard[i] != kGuardByte) return false;

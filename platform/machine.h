@@ -65,8 +65,11 @@ void LoadDefaultPalette();
 // Blanks the text screen (light grey on black) and puts the cursor top-left.
 void ClearTextScreen();
 
-// Page memory for a page offset, or nullptr for an offset that names no page.
+// Page memory for a page offset, or nullptr for an offset that names no page. The fills
+// the kit still holds back are written first, so the memory shows everything drawn.
 uint8_t* PageMemory(unsigned page_offs);
+// The same memory as it stands, for writing the held fills themselves.
+uint8_t* PageMemoryAsIs(unsigned page_offs);
 // True while every guard byte around both pages still holds kGuardByte.
 bool GuardsIntact();
 
