@@ -24,6 +24,16 @@ class PageCoverage {
     if (y_end > kPageHeight) y_end = kPageHeight;
     return y_begin < y_end && std::memchr(full_ + y_begin, 0, static_cast<size_t>(y_end - y_begin));
   }
+  // True when the box [x0, x1) x [y0, y1) lies inside the rows' known painted runs.
+  bool HidesBox(int x0, int y0, int x1, int y1) const {
+    if (y0 < 0) y0 = 0;
+    if (y1 > kPageHeight) y1 = kPageHeight;
+    if (x0 < 0) x0 = 0;
+    if (x1 > kPageWidth) x1 = kPageWidth;
+    bool hidden = true;
+    for (int y = y0; y < y1; y++) hidden &= x0 >= solid_begin_[y] && x1 <= solid_end_[y];
+    return hidden;
+  }
   // True when [x0, x1) of row y is known to be painted already.
   bool Hides(int y, int x0, int x1) const { return x0 >= solid_begin_[y] && x1 <= solid_end_[y]; }
 

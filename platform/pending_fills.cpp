@@ -34,8 +34,10 @@ void Fill(const FillTarget& target, const Shape& shape) {
 // Whether a shape may reach a row the shapes in front of it left open.
 bool MayShow(const Shape& shape) {
   const int* ys = ys_held + shape.first;
+  const int* xs = xs_held + shape.first;
   const auto [top, bottom] = std::minmax_element(ys, ys + shape.count);
-  return coverage.AnyOpen(*top, *bottom);
+  const auto [left, right] = std::minmax_element(xs, xs + shape.count);
+  return coverage.AnyOpen(*top, *bottom) && !coverage.HidesBox(*left, *top, *right + 1, *bottom);
 }
 
 }  // namespace
