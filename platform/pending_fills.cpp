@@ -37,7 +37,8 @@ bool MayShow(const Shape& shape) {
   const int* xs = xs_held + shape.first;
   const auto [top, bottom] = std::minmax_element(ys, ys + shape.count);
   const auto [left, right] = std::minmax_element(xs, xs + shape.count);
-  return coverage.AnyOpen(*top, *bottom) && !coverage.HidesBox(*left, *top, *right + 1, *bottom);
+  const int right_end = *right < kPageWidth ? *right + 1 : kPageWidth;  // pixels lie left of it
+  return coverage.AnyOpen(*top, *bottom) && !coverage.HidesBox(*left, *top, right_end, *bottom);
 }
 
 }  // namespace
