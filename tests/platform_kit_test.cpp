@@ -408,6 +408,90 @@ TEST_F(PlatformKit, FanWritesExactlyThePixelsOfItsTriangles) {
   }
 }
 
+// Triangles and fans are written only when the page is looked at or drawn on otherwise. A
+// run of calls of every kind, on both pages, must leave what the same calls leave when each
+// one is written at once (a read after every call), overlaps and all.
+TEST_F(PlatformKit, HeldShapesLeaveWhatDrawingOneByOneLeaves) {
+  FanCorners corners;
+  struct Call {
+    int kind;  // 0 fan, 1 triangle, 2 line, 3 rectangle, 4 pixel, 5 text
+    std::vector<int> xs, ys;
+    int color;
+    unsigned page;
+  };
+  auto make_call = [&](int scale) {
+    Call c;
+    const int kind = corners.Below(10);
+    c.kind = kind < 5 ? 0 : kind < 7 ? 1 : kind - 5;
+    const int shape = corners.Below(3);
+    const FanCorners::Corners poly = shape == 0   ? corners.RoundedEllipse(scale)
+                                     : shape == 1 ? corners.Convex(scale)
+                                                  : corners.Random(scale);
+    for (const auto& p : poly) c.xs.push_back(p.first + 160), c.ys.push_back(p.second + 120);
+    while (c.xs.size() < 3) c.xs.push_back(c.xs[0]), c.ys.push_back(c.ys[0]);
+    c.color = corners.Below(256);
+    c.page = corners.Below(8) == 0 ? kPage1Offs : kPage0Offs;
+    return c;
+  };
+  auto run = [](const Call& c) {
+    const int* x = c.xs.data();
+    const int* y = c.ys.data();
+    switch (c.kind) {
+      case 0: x_fan(x, y, static_cast<int>(c.xs.size()), c.color, c.page); break;
+      case 1: x_triangle(x[0], y[0], x[1], y[1], x[2], y[2], c.color, c.page); break;
+      case 2: x_line(x[0], y[0], x[1], y[1], c.color, c.page); break;
+      case 3: x_rect_fill(x[0], y[0], x[1], y[1], c.page, c.color); break;
+      case 4: x_put_pix(x[0], y[0], c.page, c.color); break;
+      default: x_printf(x[0], y[0], c.page, c.color, "K%d", c.color); break;
+    }
+  };
+  // Rounds of a few calls up to more than the kit holds back at once (1024 shapes).
+  const int lengths[] = {2, 5, 40, 300, 1500};
+  for (int round = 0; round < 60; round++) {
+    const int length = lengths[round % 5];
+    const int scale = round % 3 == 0 ? 400 : round % 3 == 1 ? 150 : 40;
+    std::vector<Call> calls;
+    for (int i = 0; i < length; i++) calls.push_back(make_call(scale));
+    Clear(kPage0Offs);
+    Clear(kPage1Offs);
+    for (const Call& c : calls) run(c);
+    const auto held0 = Snapshot(kPage0Offs), held1 = Snapshot(kPage1Offs);
+    Clear(kPage0Offs);
+    Clear(kPage1Offs);
+    for (const Call& c : calls) {
+      run(c);
+      x_get_pix(0, 0, c.page);
+    }
+    ASSERT_EQ(held0, Snapshot(kPage0Offs)) << "round " << round;
+    ASSERT_EQ(held1, Snapshot(kPage1Offs)) << "round " << round;
+    ASSERT_TRUE(GuardsIntact());
+  }
+}
+
+TEST_F(PlatformKit, HeldShapesOfMoreCornersThanTheKitHoldsAreDrawnInTheirPlace) {
+  // A circle of 20,000 corners over a triangle held before it, and a triangle held after it.
+  std::vector<int> xs, ys;
+  for (int i = 0; i < 20000; i++) {
+    xs.push_back(static_cast<int>(std::lround(160 + 100 * std::cos(2 * M_PI * i / 20000))));
+    ys.push_back(static_cast<int>(std::lround(120 + 100 * std::sin(2 * M_PI * i / 20000))));
+  }
+  x_triangle(0, 0, 319, 0, 0, 239, 1, kPage0Offs);
+  x_fan(xs.data(), ys.data(), static_cast<int>(xs.size()), 2, kPage0Offs);
+  x_triangle(150, 110, 170, 110, 160, 130, 3, kPage0Offs);
+  EXPECT_EQ(Pix(kPage0Offs, 5, 5), 1);
+  EXPECT_EQ(Pix(kPage0Offs, 120, 120), 2);
+  EXPECT_EQ(Pix(kPage0Offs, 100, 60), 2);  // inside both the first triangle and the circle
+  EXPECT_EQ(Pix(kPage0Offs, 160, 115), 3);
+  EXPECT_EQ(Pix(kPage0Offs, 300, 230), 0);
+}
+
+TEST_F(PlatformKit, AResetForgetsHeldShapes) {
+  x_triangle(0, 0, 319, 0, 0, 239, 7, kPage0Offs);
+  ResetMachine();
+  EXPECT_EQ(CountNonZero(kPage0Offs), 0);
+  EXPECT_TRUE(GuardsIntact());
+}
+
 // A shape moved partly off the page keeps, on the page, exactly the pixels it had there.
 TEST_F(PlatformKit, ClippedShapesKeepThePixelsTheyHadOnThePage) {
   struct Shape {
@@ -595,6 +679,11 @@ TEST_F(PlatformKit, OnlyDrawingOnTheVisiblePageChangesThePicture) {
   x_triangle(0, 0, 100, 0, 0, 100, 3, HiddenPageOffs);
   EXPECT_FALSE(machine.picture_changed);
   x_put_pix(1, 1, VisiblePageOffs, 3);
+  EXPECT_TRUE(machine.picture_changed);
+  // A shape held back for the visible page changes the picture as soon as it is taken.
+  machine.picture_changed = false;
+  const int xs[] = {0, 50, 0}, ys[] = {0, 0, 50};
+  x_fan(xs, ys, 3, 4, VisiblePageOffs);
   EXPECT_TRUE(machine.picture_changed);
 }
 
