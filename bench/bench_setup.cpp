@@ -25,9 +25,9 @@ BenchMachine::BenchMachine() {
 BenchMachine::~BenchMachine() { InstallBackend(nullptr); }
 
 long PixelsDrawn(const std::function<void(int color)>& draw) {
-  uint8_t* page = PageMemory(HiddenPageOffs);
-  std::memset(page, 0, kPageSize);
+  std::memset(PageMemory(HiddenPageOffs), 0, kPageSize);
   draw(255);
+  const uint8_t* page = PageMemory(HiddenPageOffs);  // shapes the kit held are written now
   long pixels = 0;
   for (int i = 0; i < kPageSize; i++) pixels += page[i] == 255;
   return pixels;

@@ -65,8 +65,12 @@ void OurFill(benchmark::State& state, Set which) {
   const std::vector<Triangle> set = MakeTriangles(which);
   const long pixels = PixelsOf(set);
   for (auto _ : state) {
-    for (const Triangle& t : set)
+    // Each triangle written on its own, overdraw and all: the kit would otherwise hold them
+    // and write only what the last ones leave showing.
+    for (const Triangle& t : set) {
       x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.color, HiddenPageOffs);
+      PageMemory(HiddenPageOffs);
+    }
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written

@@ -109,12 +109,12 @@ void Summary(const std::map<std::string, Figure>& f) {
     Line("x_fan, the polygons the view fills a frame, " + name, fan.seconds, 1e3 / fan.frames, "ms", "",
          true);
     if (mem.ok)
-      Line("x_fan pixels/s / memset bytes/s, " + name, Ratio(WriteRate(fan), WriteRate(mem)), 1, "", "",
-           true);
+      Line("x_fan, polygon pixels (hidden ones too)/s / memset bytes/s, " + name,
+           Ratio(WriteRate(fan), WriteRate(mem)), 1, "", "", true);
   }
   if (mem.ok) {
     const Row fills[] = {
-        {"mixed", "mixed-triangle fill pixels/s / memset bytes/s", ">= 0.12", 0.12},
+        {"mixed", "mixed-triangle fill pixels/s / memset bytes/s, each written", ">= 0.12", 0.12},
         {"half", "half-page-triangle fill pixels/s / memset bytes/s", "", 0},
         {"large", "ceiling: triangles of 70-100 % of the page (one memset each)", "", 0},
     };

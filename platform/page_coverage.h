@@ -14,25 +14,19 @@ class PageCoverage {
     std::memset(bits_, 0, sizeof bits_);
     std::memset(solid_begin_, 0, sizeof solid_begin_);
     std::memset(solid_end_, 0, sizeof solid_end_);
-    std::memset(full_, 0, sizeof full_);
     full_rows_ = 0;
   }
   bool AllFull() const { return full_rows_ == kPageHeight; }
-  // True when some row in [y_begin, y_end) (clipped to the page) still has open pixels.
-  bool AnyOpen(int y_begin, int y_end) const {
-    if (y_begin < 0) y_begin = 0;
-    if (y_end > kPageHeight) y_end = kPageHeight;
-    return y_begin < y_end && std::memchr(full_ + y_begin, 0, static_cast<size_t>(y_end - y_begin));
-  }
-  // True when the box [x0, x1) x [y0, y1) lies inside the rows' known painted runs.
-  bool HidesBox(int x0, int y0, int x1, int y1) const {
-    if (y0 < 0) y0 = 0;
-    if (y1 > kPageHeight) y1 = kPageHeight;
-    if (x0 < 0) x0 = 0;
-    if (x1 > kPageWidth) x1 = kPageWidth;
-    bool hidden = true;
-    for (int y = y0; y < y1; y++) hidden &= x0 >= solid_begin_[y] && x1 <= solid_end_[y];
-    return hidden;
+  // Narrows the rows [*y0, *y1) of a box with columns [x0, x1), all inside the page, to those
+  // from the first to the last on which the box is not inside the row's known painted run;
+  // false when there are none.
+  bool NarrowToOpenRows(int x0, int x1, int* y0, int* y1) const {
+    int first = *y0, end = *y1;
+    while (first < end && x0 >= solid_begin_[first] && x1 <= solid_end_[first]) first++;
+    while (end > first && x0 >= solid_begin_[end - 1] && x1 <= solid_end_[end - 1]) end--;
+    *y0 = first;
+    *y1 = end;
+    return first < end;
   }
   // True when [x0, x1) of row y is known to be painted already.
   bool Hides(int y, int x0, int x1) const { return x0 >= solid_begin_[y] && x1 <= solid_end_[y]; }
@@ -55,10 +49,7 @@ class PageCoverage {
     if (end - begin > solid_end_[y] - solid_begin_[y]) {
       solid_begin_[y] = static_cast<int16_t>(begin);
       solid_end_[y] = static_cast<int16_t>(end);
-      if (begin == 0 && end == kPageWidth) {
-        full_[y] = true;
-        full_rows_++;
-      }
+      if (begin == 0 && end == kPageWidth) full_rows_++;
     }
   }
 
@@ -106,6 +97,5 @@ class PageCoverage {
 
   uint64_t bits_[kPageHeight][kWords];
   int16_t solid_begin_[kPageHeight], solid_end_[kPageHeight];  // the longest painted run known
-  bool full_[kPageHeight];
   int full_rows_ = 0;
 };

@@ -243,8 +243,8 @@ void FillConvexOutline(const FillTarget& target, const ConvexOutline& outline) {
   const Edge* right = outline.right;
   const Edge* left_end = left + outline.left_count;
   const Edge* right_end = right + outline.right_count;
-  const i64 y_begin = std::max<i64>(left->ya, 0);
-  const i64 y_end = std::min<i64>(left_end[-1].yb, kPageHeight);
+  const i64 y_begin = std::max<i64>(left->ya, target.rows_begin);
+  const i64 y_end = std::min<i64>(left_end[-1].yb, target.rows_end);
   if (y_begin >= y_end) return;
   while (left->yb <= y_begin) left++;
   while (right->yb <= y_begin) right++;
@@ -304,8 +304,8 @@ void FillOutline(const FillTarget& target, const int* xs, const int* ys, int n) 
   std::sort(edges, edges + count, [](const Edge& a, const Edge& b) { return a.ya < b.ya; });
   i64 y_end = 0;
   for (int i = 0; i < count; i++) y_end = std::max(y_end, edges[i].yb);
-  const i64 y_begin = std::max<i64>(count ? edges[0].ya : 0, 0);
-  y_end = std::min<i64>(y_end, kPageHeight);
+  const i64 y_begin = std::max<i64>(count ? edges[0].ya : 0, target.rows_begin);
+  y_end = std::min<i64>(y_end, target.rows_end);
   struct Active {
     EdgeWalker walker;
     i64 yb;
@@ -361,7 +361,7 @@ void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int 
   if (cross == 0) return;  // no area, no interior points
   const bool middle_on_left = cross > 0;
 
-  const i64 y_begin = std::max<i64>(yt, 0), y_end = std::min<i64>(yb, kPageHeight);
+  const i64 y_begin = std::max<i64>(yt, target.rows_begin), y_end = std::min<i64>(yb, target.rows_end);
   if (y_begin >= y_end) return;
   EdgeWalker longest(xt, yt, xb, yb, y_begin);
   SpanFiller fill(target);

@@ -4,14 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/machine.h"
+
 class PageCoverage;
 
-// Where a shape's pixels go: a page, in one colour. With a coverage map, only the pixels it
-// leaves open are written, and they are marked covered: shapes are then given front to back.
+// Where a shape's pixels go: a page, in one colour, on the rows [rows_begin, rows_end) of it.
+// With a coverage map, only the pixels it leaves open are written, and they are marked
+// painted: shapes are then given front to back.
 struct FillTarget {
   uint8_t* page;
   uint8_t color;
   PageCoverage* coverage = nullptr;
+  int rows_begin = 0, rows_end = kPageHeight;
 };
 
 void FillBytes(uint8_t* at, uint8_t color, size_t count);
