@@ -18,7 +18,7 @@ constexpr int64_t kFrontToBackArea = 2 * int64_t{kPageSize};
 struct Shape {
   PendingShape kind;
   uint8_t color;
-  int first, count;          // its corners in the corner arrays
+  int first, count;              // its corners in the corner arrays
   int left, top, right, bottom;  // its box on the page: [left, right) x [top, bottom)
 };
 
@@ -64,7 +64,8 @@ bool OpenRows(const Shape& shape, int* rows_begin, int* rows_end) {
 }  // namespace
 
 void QueueFill(unsigned page_offs, uint8_t color, PendingShape shape, const int* xs, const int* ys, int n) {
-  if (shape_count > 0 && (page_offs != held_page || shape_count == kMaxShapes || corner_count + n > kMaxCorners))
+  if (shape_count > 0 &&
+      (page_offs != held_page || shape_count == kMaxShapes || corner_count + n > kMaxCorners))
     WritePendingFills();
   if (n > kMaxCorners) {  // more corners than the store holds: drawn at once, in order
     if (uint8_t* mem = PageMemoryAsIs(page_offs)) FillFan({mem, color}, xs, ys, n);

@@ -16,7 +16,6 @@
 // this short.
 [[gnu::noinline]] void FillBytes(uint8_t* at, uint8_t color, size_t count) { std::memset(at, color, count); }
 
-
 namespace {
 
 using i64 = int64_t;
@@ -69,7 +68,8 @@ class SpanFiller {
     x1 = std::min<i64>(x1, kPageWidth);
     if (x0 >= x1) return;
     if (coverage_) {
-      if (!coverage_->Hides(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1))) AddOpenRuns(y, x0, x1);
+      if (!coverage_->Hides(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1)))
+        AddOpenRuns(y, x0, x1);
       return;
     }
     const i64 begin = y * kPageWidth + x0;
@@ -391,7 +391,8 @@ void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
     return;
   }
   if (n > kMaxScanCorners) {
-    for (int j = 0; j + 2 < n; j++) FillTriangle(target, xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2]);
+    for (int j = 0; j + 2 < n; j++)
+      FillTriangle(target, xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2]);
     return;
   }
   for (int j = 0; j + 2 < n;) {
@@ -467,4 +468,3 @@ void DrawLine(uint8_t* mem, uint8_t c, int x0, int y0, int x1, int y1) {
     }
   }
 }
-
