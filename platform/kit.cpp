@@ -1,14 +1,12 @@
 // The graphics kit on the machine's video memory. Every drawing call clips to the
-// 320x240 page for any int coordinates; clipping arithmetic runs in 64 (or 128) bits so
-// that nothing overflows, and only pixels inside the page are ever touched.
+// 320x240 page for any int coordinates (the fills themselves are in platform/raster), and
+// only pixels inside the page are ever touched.
 #include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
