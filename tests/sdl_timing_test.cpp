@@ -1,7 +1,8 @@
-// The retrace schedule, the mouse's scale to page pixels and the speaker's wave: the
-// arithmetic of the SDL backend, without a window.
+// The retrace schedule and a still picture's idle wait, the mouse's scale to page pixels and
+// the speaker's wave: the arithmetic of the SDL backend, without a window.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sdl/motion_scaler.h"
@@ -27,6 +28,64 @@ TEST(SdlPacer, DeadlinesKeepSixtyHertzAndRestartAfterAStall) {
   const uint64_t late = start + kHz + kHz / 2;
   EXPECT_EQ(pacer.NextDeadline(late), late);
   EXPECT_EQ(pacer.NextDeadline(late + 1000), late + kHz / 60);
+}
+
+// A run of flips and idle wake-ups, one letter each: 'c' a flip that showed a new picture,
+// 's' one that showed nothing new, 'k' that with a key byte queued, 't' that on the text
+// screen; 'i' an idle wait ended by input, 'o' one that ran to its deadline. waits has a
+// letter for each flip: 'R' the next retrace, 'I' an idle wait for input.
+TEST(SdlPacer, AStillPictureWaitsForInputAndAnythingElseKeepsTheRate) {
+  struct Case {
+    const char* name;
+    const char* run;
+    const char* waits;
+  };
+  const Case cases[] = {
+      {"spinning never idles", "cccccc", "RRRRRR"},
+      {"the second still flip in a row idles", "cssss", "RRIII"},
+      {"a change in between starts the count again", "sscss", "RIRRI"},
+      {"a queued key keeps the rate", "sskks", "RIRRI"},
+      {"the text screen keeps its blink timing", "sstts", "RIRRI"},
+      {"input resumes the rate until still again", "ssiss", "RIRI"},
+      {"a wait that ran out idles again at once", "ssoso", "RII"},
+  };
+  constexpr uint64_t kHz = 1000000000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FramePacer pacer(kHz);
+    uint64_t now = kHz;
+    std::string waits;
+    for (const char* p = c.run; *p; p++) {
+      if (*p == 'i' || *p == 'o') {
+        pacer.IdleEnded(now, *p == 'i');
+        continue;
+      }
+      const FrameWait wait = pacer.AfterFlip(now, *p == 'c', *p == 'k', *p != 't');
+      waits += wait.idle ? 'I' : 'R';
+      now = wait.deadline;
+    }
+    EXPECT_EQ(waits, c.waits);
+  }
+}
+
+TEST(SdlPacer, AnIdleWaitLastsSixRetracesAndTheRateRestartsWhenItEnds) {
+  constexpr uint64_t kHz = 1000000000;
+  FramePacer pacer(kHz);
+  const uint64_t start = 3 * kHz;
+  EXPECT_EQ(pacer.AfterFlip(start, false, false, true).deadline, start + kHz / 60);
+  const FrameWait idle = pacer.AfterFlip(start + kHz / 60, false, false, true);
+  ASSERT_TRUE(idle.idle);
+  EXPECT_EQ(idle.deadline, start + kHz / 60 + kHz / 10);
+  // A key 40 ms into the wait: its frame is paced from that moment, not from the old schedule.
+  const uint64_t woken = start + kHz / 60 + 40000000;
+  pacer.IdleEnded(woken, true);
+  const FrameWait next = pacer.AfterFlip(woken + 200000, true, false, true);
+  EXPECT_FALSE(next.idle);
+  EXPECT_EQ(next.deadline, woken + kHz / 60);
+  // A synced present restarts the count too.
+  pacer.AfterFlip(next.deadline, false, false, true);
+  pacer.AfterSyncedFlip(next.deadline + kHz / 60);
+  EXPECT_FALSE(pacer.AfterFlip(next.deadline + 2 * kHz / 60, false, false, true).idle);
 }
 
 TEST(SdlMotion, WindowPixelsBecomePagePixelsWithoutLosingTheRest) {

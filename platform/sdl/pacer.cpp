@@ -17,3 +17,22 @@ void RetracePacer::Restart(uint64_t now) {
   frames_ = 0;
   started_ = true;
 }
+
+FrameWait FramePacer::AfterFlip(uint64_t now, bool changed, bool key_waiting, bool graphics) {
+  if (changed) still_flips_ = 0;
+  else if (still_flips_ < kStillFlipsBeforeIdle) still_flips_++;
+  if (still_flips_ >= kStillFlipsBeforeIdle && !key_waiting && graphics)
+    return {now + kIdleRetraces * frequency_ / kRetraceHz, true};
+  return {retrace_.NextDeadline(now), false};
+}
+
+void FramePacer::AfterSyncedFlip(uint64_t now) {
+  still_flips_ = 0;
+  retrace_.Restart(now);
+}
+
+void FramePacer::IdleEnded(uint64_t now, bool by_input) {
+  // Input may start motion: the next frames keep the full rate until they are still again.
+  if (by_input) still_flips_ = 0;
+  retrace_.Restart(now);
+}

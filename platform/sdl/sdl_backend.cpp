@@ -33,6 +33,11 @@ constexpr uint32_t kRefreshMs = 1000 / kRetraceHz + 1;
 constexpr uint32_t kMouseWaitMs = 2;  // a mouse poll sleeps this long when nothing happens
 constexpr uint32_t kIdleWaitMs = 1000;
 
+// Whole milliseconds from now to deadline on the performance counter, rounded up.
+uint64_t MsUntil(uint64_t deadline, uint64_t now, uint64_t frequency) {
+  return ((deadline - now) * 1000 + frequency - 1) / frequency;
+}
+
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
     case SDL_BUTTON_LEFT: return 1;
@@ -426,21 +431,39 @@ void SdlBackend::WaitForKey() {
 void SdlBackend::WaitForRetrace() {
   SetMouseCapture(false);
   HandleEventsUnlessFresh();
-  const uint64_t frequency = SDL_GetPerformanceFrequency();
-  if (NeedsPresent() && Present() && vsync_) {
+  const bool changed = NeedsPresent() && Present();
+  if (changed && vsync_) {
     // The present itself waited for the display's retrace.
-    pacer_.Restart(SDL_GetPerformanceCounter());
+    pacer_.AfterSyncedFlip(SDL_GetPerformanceCounter());
     return;
   }
-  const uint64_t deadline = pacer_.NextDeadline(SDL_GetPerformanceCounter());
+  const FrameWait wait = pacer_.AfterFlip(SDL_GetPerformanceCounter(), changed, KeyWaiting(),
+                                          machine.mode == VideoMode::Graphics);
+  if (wait.idle) WaitForInputUntil(wait.deadline);
+  else SleepUntil(wait.deadline);
+  // No pump after a retrace: the program's next key poll or read fetches what came in meanwhile.
+}
+
+void SdlBackend::SleepUntil(uint64_t deadline) {
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
   for (;;) {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (now >= deadline) break;
     // Rounded up: waking a fraction of a millisecond late beats spinning.
-    const uint64_t ms = ((deadline - now) * 1000 + frequency - 1) / frequency;
-    SDL_Delay(static_cast<uint32_t>(ms));
+    SDL_Delay(static_cast<uint32_t>(MsUntil(deadline, now, frequency)));
   }
-  // No pump here: the program's next key poll or read fetches what came in meanwhile.
+}
+
+void SdlBackend::WaitForInputUntil(uint64_t deadline) {
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t now = SDL_GetPerformanceCounter();
+  SDL_Event event;
+  // Any event ends the wait at once: a key is then queued for the very next frame, and a
+  // quit signal arrives as a close of the window.
+  const bool woken = now < deadline && SDL_WaitEventTimeout(&event, static_cast<int>(MsUntil(deadline, now, frequency)));
+  if (woken) HandleEvent(event);
+  pacer_.IdleEnded(SDL_GetPerformanceCounter(), woken);
+  HandlePendingEvents();
 }
 
 void SdlBackend::Delay(unsigned ms) {

@@ -66,6 +66,9 @@ class SdlBackend : public Backend {
   void ToggleFullscreen();
   bool CursorPhaseOn() const;
   uint32_t MsToNextBlink() const;
+  // The retrace waits: a plain sleep, or a still picture's wait that any event ends early.
+  void SleepUntil(uint64_t deadline);
+  void WaitForInputUntil(uint64_t deadline);
   // Throws QuitRequest once the window was closed or a quit signal came.
   void ThrowIfQuitting() const;
 
@@ -101,7 +104,7 @@ class SdlBackend : public Backend {
   MotionScaler motion_;
   int held_buttons_ = 0;
 
-  RetracePacer pacer_;
+  FramePacer pacer_;
   SdlSpeaker speaker_;
   bool speaker_opened_ = false;
 };

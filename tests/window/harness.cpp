@@ -111,8 +111,8 @@ bool ParsePpm(const std::string& data, Image* image) {
   return true;
 }
 
-// libX11, opened at run time, for the two things xdotool cannot do here: asking a window
-// to close as a window manager would, and reading the NumLock light.
+// libX11, opened at run time, for what xdotool cannot do here: asking a window to close as
+// a window manager would, reading the NumLock light, and pressing a key at a known moment.
 struct X11 {
   void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   template <typename F>
@@ -125,8 +125,21 @@ struct X11 {
   decltype(&XSendEvent) send = Get<decltype(&XSendEvent)>("XSendEvent");
   decltype(&XFlush) flush = Get<decltype(&XFlush)>("XFlush");
   decltype(&XkbGetNamedIndicator) indicator = Get<decltype(&XkbGetNamedIndicator)>("XkbGetNamedIndicator");
-  bool ok() const { return open && close && atom && send && flush && indicator; }
+  decltype(&XSync) sync = Get<decltype(&XSync)>("XSync");
+  decltype(&XStringToKeysym) keysym = Get<decltype(&XStringToKeysym)>("XStringToKeysym");
+  decltype(&XKeysymToKeycode) keycode = Get<decltype(&XKeysymToKeycode)>("XKeysymToKeycode");
+  bool ok() const { return open && close && atom && send && flush && indicator && sync && keysym && keycode; }
   ~X11() {
+    if (lib) dlclose(lib);
+  }
+};
+
+// The XTEST extension's fake key event, as xdotool sends keys.
+struct XTest {
+  void* lib = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+  using FakeKey = int (*)(::Display*, unsigned keycode, Bool press, unsigned long delay);
+  FakeKey fake_key = lib ? reinterpret_cast<FakeKey>(dlsym(lib, "XTestFakeKeyEvent")) : nullptr;
+  ~XTest() {
     if (lib) dlclose(lib);
   }
 };
@@ -364,6 +377,22 @@ void WindowSession::KeypadKey(int keycode, int bytes) {
   Run({"xdotool", "key", std::to_string(keycode)});
 }
 
+std::chrono::steady_clock::time_point WindowSession::KeyNow(const std::string& keysym) {
+  bytes_sent_++;
+  X11 x;
+  XTest xtest;
+  ::Display* d = x.ok() && xtest.fake_key ? x.open(DisplayName().c_str()) : nullptr;
+  if (!d) return Clock::now();
+  const unsigned code = x.keycode(d, x.keysym(keysym.c_str()));
+  x.sync(d, False);
+  const auto pressed = Clock::now();
+  xtest.fake_key(d, code, True, 0);
+  xtest.fake_key(d, code, False, 0);
+  x.flush(d);
+  x.close(d);
+  return pressed;
+}
+
 bool WindowSession::NumLockOn() {
   X11 x;
   if (!x.ok()) return false;
@@ -471,6 +500,7 @@ void WindowSession::ReadTrace() {
     int value = 0;
     if (std::sscanf(line.c_str(), "key %d", &value) == 1) {
       keys_taken_.push_back(value);
+      presents_before_key_.push_back(presents_);
       presents_at_last_key_ = presents_;
     } else if (line.rfind("present ", 0) == 0) {
       presents_++;
@@ -490,6 +520,16 @@ bool WindowSession::ProgramEnded() const {
 const std::vector<int>& WindowSession::KeysTaken() {
   ReadTrace();
   return keys_taken_;
+}
+
+size_t WindowSession::Presents() {
+  ReadTrace();
+  return presents_;
+}
+
+size_t WindowSession::PresentsBeforeKey(size_t i) {
+  ReadTrace();
+  return i < presents_before_key_.size() ? presents_before_key_[i] : presents_;
 }
 
 bool WindowSession::WaitForTrace(const std::function<bool()>& condition, int timeout_ms) {

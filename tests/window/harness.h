@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -62,6 +63,9 @@ class WindowSession {
   void Keys(const std::string& text);               // typed characters ("y", "S", "café"): a byte each
   void Key(const std::string& keysyms, int bytes);  // xdotool key names: "Return", "alt+Return", "F5"
   void KeypadKey(int keycode, int bytes);           // one press of a raw keycode (kKeypad8 ...)
+  // One press of a key of one byte ("8"), sent at once without xdotool, whose own start-up
+  // takes tens of milliseconds: returns the moment it went to the server, to time the reply.
+  std::chrono::steady_clock::time_point KeyNow(const std::string& keysym);
   bool NumLockOn();
   void SetNumLock(bool on);
   void MouseMove(int dx, int dy);  // relative, in screen pixels
@@ -89,6 +93,9 @@ class WindowSession {
   bool Settle(int timeout_ms = 5000);
   // The key bytes the program has taken so far.
   const std::vector<int>& KeysTaken();
+  // The presents traced so far, and how many had come when the i-th key byte was taken.
+  size_t Presents();
+  size_t PresentsBeforeKey(size_t i);
   // Reads the trace until condition holds, or timeout_ms passes, or the program ends.
   bool WaitForTrace(const std::function<bool()>& condition, int timeout_ms = 5000);
   // Bytes sent and taken, for failure messages.
@@ -140,6 +147,7 @@ class WindowSession {
   std::string trace_incoming_;  // read by the thread, not yet parsed
   std::string trace_partial_;   // the start of a line not yet ended
   std::vector<int> keys_taken_;
+  std::vector<size_t> presents_before_key_;
   size_t presents_ = 0, presents_at_last_key_ = 0;
   size_t bytes_sent_ = 0;
 };

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -65,6 +67,44 @@ TEST_F(KobWindow, KeypadGivesDigitsWithNumLockOn) {
   s.Keys("8");
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_TRUE(s.LastImage() == moved) << "'8' differs from keypad 8";
+  EXPECT_EQ(s.Close(), 0);
+}
+
+// A still picture is shown again only a few times a second, yet a key typed into it is
+// taken at once, and two keys typed together are carried out in two successive frames.
+TEST_F(KobWindow, AStillPictureIdlesYetTakesKeysAtOnce) {
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  s.SetNumLock(true);
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  const Image start = s.LastImage();
+
+  const size_t before = s.Presents();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const size_t presents = s.Presents() - before;
+  EXPECT_LE(presents, 30u) << "presents in 2 s of a still picture";
+  EXPECT_GE(presents, 4u) << "the program stopped running its frames";
+
+  // '8' moves the dot, '2' moves it back. The still picture's wait lasts a tenth of a
+  // second: a key that had to wait it out would often be taken later than a third of that.
+  for (const char* key : {"8", "2", "8", "2"}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const size_t taken = s.KeysTaken().size();
+    const std::chrono::steady_clock::time_point pressed = s.KeyNow(key);
+    ASSERT_TRUE(s.WaitForTrace([&] { return s.KeysTaken().size() > taken; })) << s.TraceSummary();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(30)) << "key " << key << " taken late";
+    ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+    EXPECT_EQ(s.LastImage() == start, *key == '2') << "after key " << key;
+  }
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const size_t taken = s.KeysTaken().size();
+  s.Run({"xdotool", "key", "--delay", "0", "8", "2"});
+  ASSERT_TRUE(s.WaitForTrace([&] { return s.KeysTaken().size() >= taken + 2; })) << s.TraceSummary();
+  EXPECT_EQ(TakenSince(s, taken), (std::vector<int>{'8', '2'}));
+  EXPECT_EQ(s.PresentsBeforeKey(taken + 1), s.PresentsBeforeKey(taken) + 1) << "not in successive frames";
+  ASSERT_TRUE(s.Settle()) << s.TraceSummary();
+  EXPECT_TRUE(s.LastImage() == start);
   EXPECT_EQ(s.Close(), 0);
 }
 
