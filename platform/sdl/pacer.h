@@ -37,8 +37,8 @@ struct FrameWait {
 
 // The editor renders and flips every frame, also when nothing moves. Once a few flips in a
 // row showed nothing new, no key is queued and the graphics screen is up (the text screen's
-// cursor blinks on the retrace count), the frame after waits for input instead of the next
-// retrace. Input resumes the full rate until the picture is still again.
+// blinking cursor needs its presents on time), the frame after waits for input instead of
+// the next retrace. Input resumes the full rate until the picture is still again.
 class FramePacer {
  public:
   explicit FramePacer(uint64_t ticks_per_second) : frequency_(ticks_per_second), retrace_(ticks_per_second) {}
