@@ -460,7 +460,8 @@ void SdlBackend::WaitForInputUntil(uint64_t deadline) {
   SDL_Event event;
   // Any event ends the wait at once: a key is then queued for the very next frame, and a
   // quit signal arrives as a close of the window.
-  const bool woken = now < deadline && SDL_WaitEventTimeout(&event, static_cast<int>(MsUntil(deadline, now, frequency)));
+  const int timeout = now < deadline ? static_cast<int>(MsUntil(deadline, now, frequency)) : 0;
+  const bool woken = SDL_WaitEventTimeout(&event, timeout) == 1;
   if (woken) HandleEvent(event);
   pacer_.IdleEnded(SDL_GetPerformanceCounter(), woken);
   HandlePendingEvents();

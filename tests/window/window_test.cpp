@@ -92,7 +92,8 @@ TEST_F(KobWindow, AStillPictureIdlesYetTakesKeysAtOnce) {
     const size_t taken = s.KeysTaken().size();
     const std::chrono::steady_clock::time_point pressed = s.KeyNow(key);
     ASSERT_TRUE(s.WaitForTrace([&] { return s.KeysTaken().size() > taken; })) << s.TraceSummary();
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(30)) << "key " << key << " taken late";
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(30))
+        << "key " << key << " taken late";
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     EXPECT_EQ(s.LastImage() == start, *key == '2') << "after key " << key;
   }
