@@ -168,21 +168,17 @@ struct Edge {
 // Fans longer than this are filled triangle by triangle.
 constexpr int kMaxScanCorners = 64;
 
-// The outline of a fan that is a convex polygon, split into its two chains of edges, each
+// An outline that every row crosses in one span, split into its two chains of edges, each
 // listed top to bottom: the one left of the inside and the one right of it.
-struct ConvexOutline {
+struct ChainOutline {
   Edge left[kMaxScanCorners], right[kMaxScanCorners];
   int left_count = 0, right_count = 0;
 };
 
 int Sign(i128 v) { return (v > 0) - (v < 0); }
 
-// True, with the chains, when the corners (repeats dropped) turn one way at every corner
-// that is not on a straight run and wind once around; false for anything else: spikes,
-// stars, loops, concave or flat outlines.
-bool SplitConvexOutline(const int* xs, const int* ys, int n, ConvexOutline* out) {
-  if (n > kMaxScanCorners) return false;
-  i64 vx[kMaxScanCorners], vy[kMaxScanCorners];
+// The corners with repeats dropped, closing ones too, into vx, vy; returns their count.
+int DistinctCorners(const int* xs, const int* ys, int n, i64* vx, i64* vy) {
   int m = 0;
   for (int i = 0; i < n; i++) {
     if (m > 0 && xs[i] == vx[m - 1] && ys[i] == vy[m - 1]) continue;
@@ -191,25 +187,32 @@ bool SplitConvexOutline(const int* xs, const int* ys, int n, ConvexOutline* out)
     m++;
   }
   while (m > 1 && vx[m - 1] == vx[0] && vy[m - 1] == vy[0]) m--;
-  if (m < 3) return false;
-  auto next = [m](int i) { return i + 1 == m ? 0 : i + 1; };
+  return m;
+}
 
-  int turn = 0;  // the sign every turn must share
+// The sign every turn of the outline shares, straight runs aside, or 0 when it does not
+// turn one way: spikes, concave or flat outlines.
+int ConvexTurn(const i64* vx, const i64* vy, int m) {
+  int turn = 0;
   for (int i = 0; i < m; i++) {
-    const int a = i == 0 ? m - 1 : i - 1, b = i, c = next(i);
+    const int a = i == 0 ? m - 1 : i - 1, b = i, c = i + 1 == m ? 0 : i + 1;
     const i128 ix = vx[b] - vx[a], iy = vy[b] - vy[a], ox = vx[c] - vx[b], oy = vy[c] - vy[b];
     const int s = Sign(ix * oy - iy * ox);
     if (s == 0) {
-      if (ix * ox + iy * oy < 0) return false;  // doubles back on itself
+      if (ix * ox + iy * oy < 0) return 0;  // doubles back on itself
       continue;
     }
-    if (turn != 0 && s != turn) return false;
+    if (turn != 0 && s != turn) return 0;
     turn = s;
   }
-  if (turn == 0) return false;
+  return turn;
+}
 
-  // Winding once, the outline runs down in one run of edges and back up in one run,
-  // horizontal edges aside; a star or a loop needs more runs and fails the walk below.
+// True, with the chains, when the outline of m >= 3 distinct corners, wound the way turn
+// says, runs down in one run of edges and back up in one run, horizontal edges aside; a star,
+// a loop or a dent that goes up and down again needs more runs and fails the walk.
+bool SplitIntoChains(const i64* vx, const i64* vy, int m, int turn, ChainOutline* out) {
+  auto next = [m](int i) { return i + 1 == m ? 0 : i + 1; };
   int first_down = -1, last_dir = 0;
   for (int pass = 0; pass < 2 && first_down < 0; pass++)
     for (int i = 0; i < m && first_down < 0; i++) {
@@ -236,9 +239,20 @@ bool SplitConvexOutline(const int* xs, const int* ys, int n, ConvexOutline* out)
   return steps == m;
 }
 
-// Fills a convex outline in one pass, one span per row between its two chains; the edge
-// walkers give the same exact x as in each fan triangle, so the pixels are the same.
-void FillConvexOutline(const FillTarget& target, const ConvexOutline& outline) {
+// True, with the chains, when the corners turn one way at every corner that is not on a
+// straight run and wind once around: a convex polygon, which its fan fills exactly.
+bool SplitConvexOutline(const int* xs, const int* ys, int n, ChainOutline* out) {
+  if (n > kMaxScanCorners) return false;
+  i64 vx[kMaxScanCorners], vy[kMaxScanCorners];
+  const int m = DistinctCorners(xs, ys, n, vx, vy);
+  if (m < 3) return false;
+  const int turn = ConvexTurn(vx, vy, m);
+  return turn != 0 && SplitIntoChains(vx, vy, m, turn, out);
+}
+
+// Fills an outline in one pass, one span per row between its two chains; the edge walkers
+// give the same exact x as in each fan triangle, so the pixels are the same.
+void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
   const Edge* left = outline.left;
   const Edge* right = outline.right;
   const Edge* left_end = left + outline.left_count;
@@ -268,14 +282,16 @@ void FillConvexOutline(const FillTarget& target, const ConvexOutline& outline) {
 // corner 0. Such triangles tile the polygon of their corners without overlap (each lies in its
 // own wedge around corner 0), so filling that outline by the same rule gives exactly their
 // pixels. A convex outline whose corners were rounded into small dents is one run, or a few
-// when a dent turns a triangle inside out. The end is first + 1 when the first one is flat.
-int TilingRunEnd(const int* xs, const int* ys, int n, int first) {
+// when a dent turns a triangle inside out. The end is first + 1 when the first one is flat;
+// *turn is the way the run's triangles, and so its outline, wind.
+int TilingRunEnd(const int* xs, const int* ys, int n, int first, int* turn_out) {
   auto cross = [&](int a, int b) {
     return Sign(static_cast<i128>(i64{xs[a]} - xs[0]) * (i64{ys[b]} - ys[0]) -
                 static_cast<i128>(i64{ys[a]} - ys[0]) * (i64{xs[b]} - xs[0]));
   };
   const int a = first + 1;  // the run's first corner after corner 0
   const int turn = cross(a, a + 1);
+  *turn_out = turn;
   if (turn == 0) return first + 1;
   bool past_half_turn = false;  // the wedges have swept past the half turn from corner a
   int c = a + 1;
@@ -293,7 +309,7 @@ int TilingRunEnd(const int* xs, const int* ys, int n, int first) {
 
 // Fills a simple outline row by row: on each row the edges crossing it, sorted, bound its
 // spans in pairs, each from the left edge's exact x (inclusive) to the right one's (exclusive).
-void FillOutline(const FillTarget& target, const int* xs, const int* ys, int n) {
+void FillOutline(const FillTarget& target, const i64* xs, const i64* ys, int n) {
   Edge edges[kMaxScanCorners];
   int count = 0;
   for (int i = 0; i < n; i++) {
@@ -385,9 +401,9 @@ void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int 
 
 void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
   if (n < 3) return;
-  ConvexOutline outline;
+  ChainOutline outline;
   if (SplitConvexOutline(xs, ys, n, &outline)) {
-    FillConvexOutline(target, outline);
+    FillChainOutline(target, outline);
     return;
   }
   if (n > kMaxScanCorners) {
@@ -396,18 +412,23 @@ void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
     return;
   }
   for (int j = 0; j + 2 < n;) {
-    const int end = TilingRunEnd(xs, ys, n, j);
+    int turn = 0;
+    const int end = TilingRunEnd(xs, ys, n, j, &turn);
     if (end - j == 1) {
       FillTriangle(target, xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2]);
     } else {
-      // The run's outline: corner 0 and the corners j + 1 to end + 1.
-      int run_xs[kMaxScanCorners], run_ys[kMaxScanCorners];
-      run_xs[0] = xs[0];
-      run_ys[0] = ys[0];
+      // The run's outline: corner 0 and the corners j + 1 to end + 1, none repeated (a repeat
+      // would make a flat triangle, which ends a run). It is simple, so where every row crosses
+      // it once its two chains bound it exactly as the spans of the general fill do.
+      i64 vx[kMaxScanCorners], vy[kMaxScanCorners];
+      vx[0] = xs[0];
+      vy[0] = ys[0];
       const int count = end - j + 2;
-      std::copy(xs + j + 1, xs + end + 2, run_xs + 1);
-      std::copy(ys + j + 1, ys + end + 2, run_ys + 1);
-      FillOutline(target, run_xs, run_ys, count);
+      std::copy(xs + j + 1, xs + end + 2, vx + 1);
+      std::copy(ys + j + 1, ys + end + 2, vy + 1);
+      ChainOutline chains;
+      if (SplitIntoChains(vx, vy, count, turn, &chains)) FillChainOutline(target, chains);
+      else FillOutline(target, vx, vy, count);
     }
     j = end;
   }
