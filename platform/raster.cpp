@@ -56,22 +56,15 @@ inline void FillRun(uint8_t* at, uint8_t color, size_t count) {
 }
 
 // Collects the spans of one shape, row after row, and fills each run of adjacent bytes
-// at once: whole rows one under the other become a single fill. With a coverage map each
-// span is cut to its open runs instead.
+// at once: whole rows one under the other become a single fill.
 class SpanFiller {
  public:
-  explicit SpanFiller(const FillTarget& target)
-      : mem_(target.page), color_(target.color), coverage_(target.coverage) {}
+  explicit SpanFiller(const FillTarget& target) : mem_(target.page), color_(target.color) {}
   // Adds [x0, x1) of row y (a row of the page); the columns are clipped here.
   void Add(i64 y, i64 x0, i64 x1) {
     x0 = std::max<i64>(x0, 0);
     x1 = std::min<i64>(x1, kPageWidth);
     if (x0 >= x1) return;
-    if (coverage_) {
-      if (!coverage_->Hides(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1)))
-        AddOpenRuns(y, x0, x1);
-      return;
-    }
     const i64 begin = y * kPageWidth + x0;
     if (begin != end_) {
       Flush();
@@ -85,6 +78,26 @@ class SpanFiller {
   }
 
  private:
+  uint8_t* mem_;
+  uint8_t color_;
+  i64 begin_ = 0, end_ = 0;  // the run not yet filled, as offsets into the page
+};
+
+// Takes a shape's spans like SpanFiller, but fills only the runs of them that the target's
+// coverage map leaves open, and marks them painted.
+class OpenSpanFiller {
+ public:
+  explicit OpenSpanFiller(const FillTarget& target)
+      : mem_(target.page), color_(target.color), coverage_(target.coverage) {}
+  void Add(i64 y, i64 x0, i64 x1) {
+    x0 = std::max<i64>(x0, 0);
+    x1 = std::min<i64>(x1, kPageWidth);
+    if (x0 < x1 && !coverage_->Hides(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1)))
+      AddOpenRuns(y, x0, x1);
+  }
+  void Flush() {}
+
+ private:
   // Out of line: once the front shapes are down, most spans are hidden and never get here.
   [[gnu::noinline]] void AddOpenRuns(i64 y, i64 x0, i64 x1) {
     uint8_t* row = mem_ + y * kPageWidth;
@@ -96,7 +109,6 @@ class SpanFiller {
   uint8_t* mem_;
   uint8_t color_;
   PageCoverage* coverage_;
-  i64 begin_ = 0, end_ = 0;  // the run not yet filled, as offsets into the page
 };
 
 // ceil(n / d) for d > 0, with the remainder e = q * d - n in [0, d).
@@ -147,8 +159,9 @@ class EdgeWalker {
 // Fills scanlines [y_begin, y_end) between two edges, left one inclusive, right exclusive.
 // All state is stepped in local copies, which the compiler keeps in registers across the
 // fills.
-void FillBetween(SpanFiller& filler, EdgeWalker& left_edge, EdgeWalker& right_edge, i64 y_begin, i64 y_end) {
-  SpanFiller fill = filler;
+template <typename Filler>
+void FillBetween(Filler& filler, EdgeWalker& left_edge, EdgeWalker& right_edge, i64 y_begin, i64 y_end) {
+  Filler fill = filler;
   EdgeWalker left = left_edge, right = right_edge;
   for (i64 y = y_begin; y < y_end; y++) {
     fill.Add(y, left.x(), right.x());
@@ -252,6 +265,7 @@ bool SplitConvexOutline(const int* xs, const int* ys, int n, ChainOutline* out) 
 
 // Fills an outline in one pass, one span per row between its two chains; the edge walkers
 // give the same exact x as in each fan triangle, so the pixels are the same.
+template <typename Filler>
 void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
   const Edge* left = outline.left;
   const Edge* right = outline.right;
@@ -264,7 +278,7 @@ void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
   while (right->yb <= y_begin) right++;
   EdgeWalker lw(left->xa, left->ya, left->xb, left->yb, y_begin);
   EdgeWalker rw(right->xa, right->ya, right->xb, right->yb, y_begin);
-  SpanFiller fill(target);
+  Filler fill(target);
   for (i64 y = y_begin;;) {
     const i64 stop = std::min({left->yb, right->yb, y_end});
     FillBetween(fill, lw, rw, y, stop);
@@ -309,6 +323,7 @@ int TilingRunEnd(const int* xs, const int* ys, int n, int first, int* turn_out) 
 
 // Fills a simple outline row by row: on each row the edges crossing it, sorted, bound its
 // spans in pairs, each from the left edge's exact x (inclusive) to the right one's (exclusive).
+template <typename Filler>
 void FillOutline(const FillTarget& target, const i64* xs, const i64* ys, int n) {
   Edge edges[kMaxScanCorners];
   int count = 0;
@@ -329,7 +344,7 @@ void FillOutline(const FillTarget& target, const i64* xs, const i64* ys, int n) 
   Active active[kMaxScanCorners];
   int active_count = 0, next = 0;
   i64 next_change = y_begin;  // the first row at which an edge starts or ends
-  SpanFiller fill(target);
+  Filler fill(target);
   for (i64 y = y_begin; y < y_end; y++) {
     if (y >= next_change) {
       int kept = 0;
@@ -356,16 +371,16 @@ void FillOutline(const FillTarget& target, const i64* xs, const i64* ys, int n) 
   fill.Flush();
 }
 
-}  // namespace
-
-void FillRect(const FillTarget& target, int x0, int y0, int x1, int y1) {
-  SpanFiller fill(target);
+template <typename Filler>
+void FillRectWith(const FillTarget& target, int x0, int y0, int x1, int y1) {
+  Filler fill(target);
   const i64 top = std::max(y0, 0), bottom = std::min(y1, kPageHeight);
   for (i64 y = top; y < bottom; y++) fill.Add(y, x0, x1);
   fill.Flush();
 }
 
-void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
+template <typename Filler>
+void FillTriangleWith(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
   i64 p[3][2] = {{x0, y0}, {x1, y1}, {x2, y2}};
   // Top to bottom.
   if (p[1][1] < p[0][1]) std::swap(p[0], p[1]);
@@ -380,7 +395,7 @@ void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int 
   const i64 y_begin = std::max<i64>(yt, target.rows_begin), y_end = std::min<i64>(yb, target.rows_end);
   if (y_begin >= y_end) return;
   EdgeWalker longest(xt, yt, xb, yb, y_begin);
-  SpanFiller fill(target);
+  Filler fill(target);
 
   // Upper part, between the top and the middle corner.
   const i64 upper_end = std::min(ym, y_end);
@@ -399,23 +414,24 @@ void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int 
   fill.Flush();
 }
 
-void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
+template <typename Filler>
+void FillFanWith(const FillTarget& target, const int* xs, const int* ys, int n) {
   if (n < 3) return;
   ChainOutline outline;
   if (SplitConvexOutline(xs, ys, n, &outline)) {
-    FillChainOutline(target, outline);
+    FillChainOutline<Filler>(target, outline);
     return;
   }
   if (n > kMaxScanCorners) {
     for (int j = 0; j + 2 < n; j++)
-      FillTriangle(target, xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2]);
+      FillTriangleWith<Filler>(target, xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2]);
     return;
   }
   for (int j = 0; j + 2 < n;) {
     int turn = 0;
     const int end = TilingRunEnd(xs, ys, n, j, &turn);
     if (end - j == 1) {
-      FillTriangle(target, xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2]);
+      FillTriangleWith<Filler>(target, xs[0], ys[0], xs[j + 1], ys[j + 1], xs[j + 2], ys[j + 2]);
     } else {
       // The run's outline: corner 0 and the corners j + 1 to end + 1, none repeated (a repeat
       // would make a flat triangle, which ends a run). It is simple, so where every row crosses
@@ -427,11 +443,30 @@ void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
       std::copy(xs + j + 1, xs + end + 2, vx + 1);
       std::copy(ys + j + 1, ys + end + 2, vy + 1);
       ChainOutline chains;
-      if (SplitIntoChains(vx, vy, count, turn, &chains)) FillChainOutline(target, chains);
-      else FillOutline(target, vx, vy, count);
+      if (SplitIntoChains(vx, vy, count, turn, &chains)) FillChainOutline<Filler>(target, chains);
+      else FillOutline<Filler>(target, vx, vy, count);
     }
     j = end;
   }
+}
+
+}  // namespace
+
+// Each fill is built twice, with and without the coverage map, so that the plain one keeps
+// its tight row loop.
+void FillRect(const FillTarget& target, int x0, int y0, int x1, int y1) {
+  if (target.coverage) FillRectWith<OpenSpanFiller>(target, x0, y0, x1, y1);
+  else FillRectWith<SpanFiller>(target, x0, y0, x1, y1);
+}
+
+void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
+  if (target.coverage) FillTriangleWith<OpenSpanFiller>(target, x0, y0, x1, y1, x2, y2);
+  else FillTriangleWith<SpanFiller>(target, x0, y0, x1, y1, x2, y2);
+}
+
+void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
+  if (target.coverage) FillFanWith<OpenSpanFiller>(target, xs, ys, n);
+  else FillFanWith<SpanFiller>(target, xs, ys, n);
 }
 
 void DrawLine(uint8_t* mem, uint8_t c, int x0, int y0, int x1, int y1) {
