@@ -13,10 +13,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SHELL=/bin/sh XDG_STATE_HOME="$work/state"
 
+# The first display of 141-190 with no live server; a lock left by a server that was killed
+# (this script's own, from an interrupted run) is cleared.
 free_display() {
   for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
+    if [ -e "/tmp/.X$n-lock" ]; then
+      pid=$(tr -dc 0-9 <"/tmp/.X$n-lock")
+      { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; } && continue
+      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    fi
+    [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
   done
+  echo "display_loss.sh: no free display in 141-190" >&2
+  exit 1
 }
 
 times=()
@@ -46,6 +55,7 @@ for i in $(seq "$runs"); do
   { wait "$kob" || status=$?; } 2>/dev/null   # quiet about the killed server
   t1=$(date +%s%N)
   { wait "$xvfb" || true; } 2>/dev/null
+  rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"  # a killed server leaves them behind
   ms=$(awk -v d=$((t1 - t0)) 'BEGIN { printf "%.1f", d / 1e6 }')
   echo "run $i ($state): ${ms} ms, status $status, stderr: $(cat "$dir/err")"
   times+=("$ms")
