@@ -86,17 +86,20 @@ TEST_F(KobWindow, AStillPictureIdlesYetTakesKeysAtOnce) {
   EXPECT_GE(presents, 4u) << "the program stopped running its frames";
 
   // '8' moves the dot, '2' moves it back. The still picture's wait lasts a tenth of a
-  // second: a key that had to wait it out would often be taken later than a third of that.
-  for (const char* key : {"8", "2", "8", "2"}) {
+  // second: keys that had to wait it out would be taken 50 ms late on the median. The median
+  // of eight keeps a busy machine's odd slow wake-up from failing the test.
+  std::vector<std::chrono::steady_clock::duration> delays;
+  for (const char* key : {"8", "2", "8", "2", "8", "2", "8", "2"}) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const size_t taken = s.KeysTaken().size();
     const std::chrono::steady_clock::time_point pressed = s.KeyNow(key);
     ASSERT_TRUE(s.WaitForTrace([&] { return s.KeysTaken().size() > taken; })) << s.TraceSummary();
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(30))
-        << "key " << key << " taken late";
+    delays.push_back(std::chrono::steady_clock::now() - pressed);
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
     EXPECT_EQ(s.LastImage() == start, *key == '2') << "after key " << key;
   }
+  std::sort(delays.begin(), delays.end());
+  EXPECT_LT(delays[delays.size() / 2], std::chrono::milliseconds(20)) << "keys taken late";
 
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const size_t taken = s.KeysTaken().size();
