@@ -188,7 +188,7 @@ void x_line(int x0, int y0, int x1, int y1, int color, unsigned page) {
 }
 
 void x_rect_fill(int x0, int y0, int x1, int y1, unsigned page, int color) {
-  if (uint8_t* mem = DrawTarget(page)) FillRect({mem, ColorByte(color)}, x0, y0, x1, y1);
+  if (uint8_t* mem = DrawTarget(page)) FillRect(mem, ColorByte(color), x0, y0, x1, y1);
 }
 
 // Triangles and fans are held back and written when anything looks at the page or draws

@@ -372,14 +372,6 @@ void FillOutline(const FillTarget& target, const i64* xs, const i64* ys, int n) 
 }
 
 template <typename Filler>
-void FillRectWith(const FillTarget& target, int x0, int y0, int x1, int y1) {
-  Filler fill(target);
-  const i64 top = std::max(y0, 0), bottom = std::min(y1, kPageHeight);
-  for (i64 y = top; y < bottom; y++) fill.Add(y, x0, x1);
-  fill.Flush();
-}
-
-template <typename Filler>
 void FillTriangleWith(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
   i64 p[3][2] = {{x0, y0}, {x1, y1}, {x2, y2}};
   // Top to bottom.
@@ -452,11 +444,13 @@ void FillFanWith(const FillTarget& target, const int* xs, const int* ys, int n) 
 
 }  // namespace
 
-// Each fill is built twice, with and without the coverage map, so that the plain one keeps
-// its tight row loop.
-void FillRect(const FillTarget& target, int x0, int y0, int x1, int y1) {
-  if (target.coverage) FillRectWith<OpenSpanFiller>(target, x0, y0, x1, y1);
-  else FillRectWith<SpanFiller>(target, x0, y0, x1, y1);
+// The shapes' fills are built twice, with and without the coverage map, so that the plain
+// one keeps its tight row loop.
+void FillRect(uint8_t* page, uint8_t color, int x0, int y0, int x1, int y1) {
+  SpanFiller fill({page, color});
+  const i64 top = std::max(y0, 0), bottom = std::min(y1, kPageHeight);
+  for (i64 y = top; y < bottom; y++) fill.Add(y, x0, x1);
+  fill.Flush();
 }
 
 void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {

@@ -19,8 +19,8 @@ struct FillTarget {
 };
 
 void FillBytes(uint8_t* at, uint8_t color, size_t count);
-// The rows [y0, y1) of the columns [x0, x1).
-void FillRect(const FillTarget& target, int x0, int y0, int x1, int y1);
+// The rows [y0, y1) of the columns [x0, x1), every pixel of them.
+void FillRect(uint8_t* page, uint8_t color, int x0, int y0, int x1, int y1);
 // With a top-left rule at integer sample points: a pixel is drawn when its point lies inside,
 // or on a top or left edge, so triangles sharing an edge cover each pixel along it once.
 void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2);
