@@ -444,8 +444,6 @@ void FillFanWith(const FillTarget& target, const int* xs, const int* ys, int n) 
 
 }  // namespace
 
-// The shapes' fills are built twice, with and without the coverage map, so that the plain
-// one keeps its tight row loop.
 void FillRect(uint8_t* page, uint8_t color, int x0, int y0, int x1, int y1) {
   SpanFiller fill({page, color});
   const i64 top = std::max(y0, 0), bottom = std::min(y1, kPageHeight);
@@ -453,6 +451,8 @@ void FillRect(uint8_t* page, uint8_t color, int x0, int y0, int x1, int y1) {
   fill.Flush();
 }
 
+// The shapes' fills are built twice, with and without the coverage map, so that the plain
+// one keeps its tight row loop.
 void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
   if (target.coverage) FillTriangleWith<OpenSpanFiller>(target, x0, y0, x1, y1, x2, y2);
   else FillTriangleWith<SpanFiller>(target, x0, y0, x1, y1, x2, y2);
