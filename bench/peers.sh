@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# kob side by side with other 3D editors, each started as a user starts it (no file) on an
+# Xvfb of its own, each figure as min / median / max over RUNS runs:
+#   - start to a finished picture: from the start of the program to the first moment after
+#     which the screen stays the same (or only blinks between two pictures) for 5 s,
+#     found by grabbing the whole screen (a grab takes about 40 ms);
+#   - CPU of the program (all its processes) and of the X server over SECONDS, once the
+#     picture is finished;
+#   - peak memory: the sum of the peak RSS of the program's processes.
+#   bench/peers.sh [BUILD_DIR [RUNS [SECONDS]]]     (defaults: build, 5, 10)
+# The peers are Debian's blender, wings3d and meshlab; as root the script installs those
+# missing, otherwise it prints the command and measures the ones it has. Needs Xvfb and xwd.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$src/build}" && pwd)
+runs=${2:-5}
+secs=${3:-10}
+stable_ms=5000
+width=1280
+height=1024
+timeout_s=90
+hz=$(getconf CLK_TCK)
+peers=(blender wings3d meshlab)
+
+missing=()
+for p in "${peers[@]}"; do command -v "$p" >/dev/null || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+  else
+    echo "peers.sh: not installed: ${missing[*]} (sudo apt-get install ${missing[*]}); measuring the rest" >&2
+  fi
+fi
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export SDL_AUDIODRIVER=dummy
+
+# The first display of 191-240 with no live server; locks of killed servers are cleared.
+free_display() {
+  for n in $(seq 191 240); do
+    if [ -e "/tmp/.X$n-lock" ]; then
+      pid=$(tr -dc 0-9 <"/tmp/.X$n-lock")
+      { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; } && continue
+      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    fi
+    [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
+  done
+  echo "peers.sh: no free display in 191-240" >&2
+  exit 1
+}
+
+# A hash of the screen's pixels: the tail of xwd's dump (its colour map holds unset pad bytes).
+screen_hash() { xwd -root -silent 2>/dev/null | tail -c $((width * height * 4)) | md5sum | cut -c1-32; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# tree PID: PID and all its descendants.
+tree() {
+  echo "$1"
+  for c in $(pgrep -P "$1" || true); do tree "$c"; done
+}
+ticks_of() { for p in "$@"; do awk '{print $14 + $15}' "/proc/$p/stat" 2>/dev/null || true; done | awk '{s += $1} END {print s + 0}'; }
+peak_rss_kb() { for p in "$@"; do awk '/^VmHWM:/ {print $2}' "/proc/$p/status" 2>/dev/null || true; done | awk '{s += $1} END {print s + 0}'; }
+
+# measure NAME DIR COMMAND...: one run; appends "start_ms cpu% xcpu% rss_mb" to NAME.runs.
+measure() {
+  local name=$1 dir=$2
+  shift 2
+  local display home
+  display=$(free_display)
+  Xvfb ":$display" -screen 0 "${width}x${height}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 100); do xwd -root -silent >/dev/null 2>&1 && break; sleep 0.05; done
+  local empty
+  empty=$(screen_hash)
+  home=$(mktemp -d "$work/home.XXXX")  # a first start every run, with no settings left over
+  local t0 prog
+  t0=$(now_ms)
+  env -C "$dir" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state" "$@" >/dev/null 2>&1 &
+  prog=$!
+  # Grab the screen until the last stable_ms of grabs show one picture, or two taking
+  # turns, neither of them the empty screen; the picture was finished at the first grab
+  # of that stretch.
+  local grabs="$work/grabs" finished=nan picture at
+  : >"$grabs"
+  while [ $(($(now_ms) - t0)) -lt $((timeout_s * 1000)) ] && kill -0 "$prog" 2>/dev/null; do
+    # The server takes the picture as the grab starts. A window that goes away during the
+    # grab fails it; the next grab is taken instead.
+    at=$(($(now_ms) - t0))
+    picture=$(screen_hash) || continue
+    echo "$at $picture" >>"$grabs"
+    finished=$(awk -v w="$stable_ms" -v e="$empty" '{ t[NR] = $1; h[NR] = $2 }
+      END {
+        last = t[NR]; if (last - t[1] < w) { print "nan"; exit }
+        n = 0; first = NR
+        for (i = NR; i >= 1 && t[i] >= last - w; i--) { if (!(h[i] in seen)) { seen[h[i]]; n++ }; first = i }
+        if (n > 2 || (e in seen)) { print "nan"; exit }
+        # two pictures are a blink only when the first comes back after the other
+        if (n == 2) {
+          back = 0; other = 0
+          for (i = first; i <= NR; i++) { if (h[i] != h[first]) other = 1; else if (other) back = 1 }
+          if (!back) { print "nan"; exit }
+        }
+        # the stretch began where its pictures began to show, a blink included
+        while (first > 1 && (h[first - 1] in seen)) first--
+        print t[first] }' "$grabs")
+    [ "$finished" != nan ] && break
+    sleep 0.01
+  done
+  local procs p0 x0 cpu xcpu rss
+  mapfile -t procs < <(tree "$prog")
+  p0=$(ticks_of "${procs[@]}")
+  x0=$(ticks_of "$xvfb")
+  sleep "$secs"
+  mapfile -t procs < <(tree "$prog")
+  cpu=$(($(ticks_of "${procs[@]}") - p0))
+  xcpu=$(($(ticks_of "$xvfb") - x0))
+  rss=$(peak_rss_kb "${procs[@]}")
+  for p in "${procs[@]}"; do kill "$p" 2>/dev/null || true; done
+  sleep 0.5
+  for p in "${procs[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  wait "$prog" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+  awk -v f="$finished" -v p="$cpu" -v x="$xcpu" -v hz="$hz" -v s="$secs" -v m="$rss" \
+    'BEGIN { printf "%s %.2f %.2f %.1f\n", f, 100 * p / hz / s, 100 * x / hz / s, m / 1024 }' >>"$work/$name.runs"
+}
+
+mkdir -p "$work/empty"
+names=(kob)
+for p in "${peers[@]}"; do command -v "$p" >/dev/null && names+=("$p"); done
+for run in $(seq "$runs"); do
+  for name in "${names[@]}"; do
+    if [ "$name" = kob ]; then
+      measure kob "$work/empty" "$build/kob"  # the editor, still, with no object file
+    else
+      measure "$name" "$work/empty" "$name"
+    fi
+  done
+  echo "run $run of $runs done" >&2
+done
+
+spread() {
+  sort -g | awk '$1 != "nan" { v[++n] = $1 } END { if (!n) { printf "%9s %9s %9s", "-", "-", "-"; exit }
+    m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    printf "%9.1f %9.1f %9.1f", v[1], m, v[n] }'
+}
+stats() { awk -v c="$2" '{ print $c }' "$work/$1.runs" | spread; }
+median_of() { stats "$1" "$2" | awk '{ print $2 }'; }
+unfinished() { awk '$1 == "nan"' "$work/$1.runs" | wc -l; }
+
+echo "Side by side under Xvfb, each program on its own server, started with no file: $runs runs, CPU over $secs s"
+printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "start to finished picture, ms" "CPU % of a core" "X server CPU %" "peak RSS, MB"
+printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "  min median max" "  min median max" "  min median max" "  min median max"
+for name in "${names[@]}"; do
+  printf '  %-10s %s  %s  %s  %s' "$name" "$(stats "$name" 1)" "$(stats "$name" 2)" "$(stats "$name" 3)" "$(stats "$name" 4)"
+  u=$(unfinished "$name")
+  [ "$u" -gt 0 ] && printf '   (%s runs with no finished picture in %s s)' "$u" "$timeout_s"
+  echo
+done
+k_start=$(median_of kob 1)
+k_rss=$(median_of kob 4)
+for name in "${names[@]}"; do
+  [ "$name" = kob ] && continue
+  awk -v n="$name" -v ks="$k_start" -v ps="$(median_of "$name" 1)" -v km="$k_rss" -v pm="$(median_of "$name" 4)" \
+    'BEGIN { printf "  %-10s start-up %s x kob'"'"'s, peak memory %s x kob'"'"'s (medians)\n", n,
+      (ks > 0 && ps != "-") ? sprintf("%.1f", ps / ks) : "-", (km > 0 && pm != "-") ? sprintf("%.1f", pm / km) : "-" }'
+done
