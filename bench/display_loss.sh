@@ -13,20 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SHELL=/bin/sh XDG_STATE_HOME="$work/state"
 
-# The first display of 141-190 with no live server; a lock left by a server that was killed
-# (this script's own, from an interrupted run) is cleared.
-free_display() {
-  for n in $(seq 141 190); do
-    if [ -e "/tmp/.X$n-lock" ]; then
-      pid=$(tr -dc 0-9 <"/tmp/.X$n-lock")
-      { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; } && continue
-      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-    fi
-    [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
-  done
-  echo "display_loss.sh: no free display in 141-190" >&2
-  exit 1
-}
+. "$src/bench/free_display.sh"
 
 times=()
 for i in $(seq "$runs"); do
@@ -34,7 +21,7 @@ for i in $(seq "$runs"); do
   dir="$work/run$i"
   mkdir -p "$dir"
   [ "$state" = intro ] && cp "$src/objects/kob.k10" "$dir/"
-  display=$(free_display)
+  display=$(free_display 141 190)
   Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=":$display"

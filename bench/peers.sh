@@ -41,19 +41,7 @@ cleanup() {
 trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy
 
-# The first display of 191-240 with no live server; locks of killed servers are cleared.
-free_display() {
-  for n in $(seq 191 240); do
-    if [ -e "/tmp/.X$n-lock" ]; then
-      pid=$(tr -dc 0-9 <"/tmp/.X$n-lock")
-      { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; } && continue
-      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-    fi
-    [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
-  done
-  echo "peers.sh: no free display in 191-240" >&2
-  exit 1
-}
+. "$src/bench/free_display.sh"
 
 # A hash of the screen's pixels: the tail of xwd's dump (its colour map holds unset pad bytes).
 screen_hash() { xwd -root -silent 2>/dev/null | tail -c $((width * height * 4)) | md5sum | cut -c1-32; }
@@ -71,7 +59,7 @@ measure() {
   local name=$1 dir=$2
   shift 2
   local display home
-  display=$(free_display)
+  display=$(free_display 191 240)
   Xvfb ":$display" -screen 0 "${width}x${height}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=":$display"

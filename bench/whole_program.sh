@@ -15,9 +15,8 @@ runs=${3:-3}
 settle=2
 hz=$(getconf CLK_TCK)
 
-for n in $(seq 91 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
-done
+. "$src/bench/free_display.sh"
+display=$(free_display 91 140)
 Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 work=$(mktemp -d)
