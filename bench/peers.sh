@@ -3,7 +3,7 @@
 # Xvfb of its own, each figure as min / median / max over RUNS runs:
 #   - start to a finished picture: from the start of the program to the first moment after
 #     which the screen stays the same (or only blinks between two pictures) for 5 s,
-#     found by grabbing the whole screen (a grab takes about 40 ms);
+#     found by grabbing the whole screen over and over (the script prints how often);
 #   - CPU of the program (all its processes) and of the X server over SECONDS, once the
 #     picture is finished;
 #   - peak memory: the sum of the peak RSS of the program's processes.
@@ -45,7 +45,10 @@ export SDL_AUDIODRIVER=dummy
 
 # A hash of the screen's pixels: the tail of xwd's dump (its colour map holds unset pad bytes).
 screen_hash() { xwd -root -silent 2>/dev/null | tail -c $((width * height * 4)) | md5sum | cut -c1-32; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+now_ms() {
+  local t=${EPOCHREALTIME/[.,]/}  # microseconds, without starting a process
+  echo $((t / 1000))
+}
 # tree PID: PID and all its descendants.
 tree() {
   echo "$1"
@@ -98,8 +101,9 @@ measure() {
         while (first > 1 && (h[first - 1] in seen)) first--
         print t[first] }' "$grabs")
     [ "$finished" != nan ] && break
-    sleep 0.01
   done
+  # How far apart the grabs were: the start-up figures are good to about that.
+  awk 'NR == 1 { a = $1 } END { if (NR > 1) print ($1 - a) / (NR - 1) }' "$grabs" >>"$work/grab_ms"
   local procs p0 x0 cpu xcpu rss
   mapfile -t procs < <(tree "$prog")
   p0=$(ticks_of "${procs[@]}")
@@ -152,6 +156,7 @@ for name in "${names[@]}"; do
   [ "$u" -gt 0 ] && printf '   (%s runs with no finished picture in %s s)' "$u" "$timeout_s"
   echo
 done
+printf '  %-10s %s\n' "grabs" "one every $(spread <"$work/grab_ms") ms (min / median / max of the runs' means)"
 k_start=$(median_of kob 1)
 k_rss=$(median_of kob 4)
 for name in "${names[@]}"; do
