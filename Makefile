@@ -79,7 +79,7 @@ format:
 
 lint: configure
 	clang-format --dry-run --Werror $(SOURCES)
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(core|geometry|render|edit|ui|platform|tests|fuzz|bench|tools)/'
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(app|state|geometry|render|edit|ui|platform|tests|fuzz|bench|tools)/'
 
 # The page needs the fonts the native build converts.
 web: build

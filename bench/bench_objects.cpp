@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "core/editor.h"
-#include "core/state.h"
+#include "app/editor.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 
 namespace {

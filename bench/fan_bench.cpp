@@ -8,10 +8,10 @@
 
 #include "bench/bench_objects.h"
 #include "bench/bench_setup.h"
-#include "core/editor.h"
-#include "core/state.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "app/editor.h"
+#include "state/state.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 
 namespace {
 

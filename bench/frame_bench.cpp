@@ -11,7 +11,7 @@
 
 #include "bench/bench_objects.h"
 #include "bench/bench_setup.h"
-#include "core/editor.h"
+#include "app/editor.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

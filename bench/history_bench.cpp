@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_setup.h"
-#include "core/state.h"
+#include "state/state.h"
 #include "edit/history.h"
 
 namespace {

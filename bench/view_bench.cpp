@@ -5,8 +5,8 @@
 
 #include "bench/bench_objects.h"
 #include "bench/bench_setup.h"
-#include "core/editor.h"
-#include "core/state.h"
+#include "app/editor.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "edit/dots.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
-#include "platform/speaker.h"
+#include "platform/dos/speaker.h"
 #include "render/colours.h"
 
 namespace {

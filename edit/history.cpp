@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 
 namespace {
 

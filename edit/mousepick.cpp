@@ -1,8 +1,8 @@
 #include "edit/mousepick.h"
 
-#include "core/state.h"
-#include "platform/mouse.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/dos/mouse.h"
+#include "platform/dos/xlib.h"
 #include "render/colours.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "edit/polycreate.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "edit/mousepick.h"
 #include "edit/polyrevise.h"
-#include "platform/conio.h"
-#include "platform/xlib.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 #include "render/colours.h"
 
 namespace {

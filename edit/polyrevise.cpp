@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/state.h"
-#include "platform/conio.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 #include "render/colours.h"
 
 namespace {

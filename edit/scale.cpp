@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
-#include "platform/conio.h"
-#include "platform/xlib.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 #include "render/palette.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/state.h"
+#include "app/editor.h"
+#include "state/state.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/invariants.h"
 
 namespace editorcase {

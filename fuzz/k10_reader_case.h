@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "tests/invariants.h"
 #include "ui/k10file.h"
 

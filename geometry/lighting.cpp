@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/rotate.h"
 #include "geometry/tables.h"

@@ -1,6 +1,6 @@
 #include "geometry/rotate.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/tables.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/png.h"
+#include "platform/host/png.h"
 
 struct ViewOptions {
   std::string view = "polygons";  // polygons, wireframe, dots

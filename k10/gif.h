@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "platform/host/png.h"
 
 class LoopingGif {
  public:

@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "k10/axes.h"
 #include "k10/error.h"

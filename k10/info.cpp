@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "k10/object_file.h"
 #include "ui/k10file.h"

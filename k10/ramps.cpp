@@ -1,6 +1,6 @@
 #include "k10/ramps.h"
 
-#include "platform/png.h"
+#include "platform/host/png.h"
 #include "render/palette.h"
 
 Rgb8 RampColour(int ramp) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "k10/error.h"
 #include "k10/gif.h"
 

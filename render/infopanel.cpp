@@ -1,8 +1,8 @@
 #include "render/infopanel.h"
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
-#include "platform/xlib.h"
+#include "platform/dos/xlib.h"
 #include "render/colours.h"
 
 void UpdateInfoPanel() {

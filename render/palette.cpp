@@ -1,6 +1,6 @@
 #include "render/palette.h"
 
-#include "platform/xlib.h"
+#include "platform/dos/xlib.h"
 
 // 16 groups of 16 colours as red, green, blue levels 0..63. Group 0 holds the basic interface
 // colours; groups 1 to 15 are shading ramps from the brightest shade to the darkest.

@@ -1,7 +1,7 @@
 #include "render/wireframe.h"
 
-#include "core/state.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/dos/xlib.h"
 #include "render/colours.h"
 #include "render/overlays.h"
 

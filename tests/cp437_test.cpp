@@ -1,12 +1,12 @@
 // The code page 437 table and the UTF-8 coding that text crosses to the host with.
-#include "platform/cp437.h"
+#include "platform/host/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "platform/host/utf8.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <utility>
 
-#include "core/state.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/editor.h"
+#include "app/editor.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "render/palette.h"
 #include "tests/test_support.h"
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "platform/machine.h"
-#include "platform/signals.h"
+#include "state/state.h"
+#include "platform/machine/machine.h"
+#include "platform/host/signals.h"
 #include "render/palette.h"
 #include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "platform/machine.h"
+#include "state/state.h"
+#include "platform/machine/machine.h"
 #include "render/palette.h"
 #include "tests/test_support.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/state.h"
+#include "app/editor.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"

@@ -1,7 +1,7 @@
 // File names between the text screen (code page 437) and the host (UTF-8): typed names found
 // as DOS would find them, listed names shown without a control byte, and every listed name
 // typed back opening the file it shows.
-#include "platform/hostnames.h"
+#include "platform/host/hostnames.h"
 
 #include <unistd.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/intro.h"
-#include "core/state.h"
-#include "platform/conio.h"
-#include "platform/listing.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "app/intro.h"
+#include "state/state.h"
+#include "platform/dos/conio.h"
+#include "platform/machine/listing.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/filemenu.h"

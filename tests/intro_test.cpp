@@ -1,4 +1,4 @@
-#include "core/intro.h"
+#include "app/intro.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "platform/backend.h"
-#include "platform/conio.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/machine/backend.h"
+#include "platform/dos/conio.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "tests/erased_dot_files.h"
 #include "tests/test_support.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"

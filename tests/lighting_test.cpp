@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/tables.h"
 #include "tests/test_support.h"
 

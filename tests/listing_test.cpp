@@ -1,5 +1,5 @@
 // The wide, paged listing of the object files of the current directory.
-#include "platform/listing.h"
+#include "platform/machine/listing.h"
 
 #include <sys/resource.h>
 
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/conio.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "platform/dos/conio.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/state.h"
-#include "platform/machine.h"
+#include "state/state.h"
+#include "platform/machine/machine.h"
 #include "render/palette.h"
 #include "tests/test_support.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/conio.h"
-#include "platform/dos.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/dos.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
-#include "platform/xlib.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/speaker.h"
+#include "platform/dos/xlib.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/conio.h"
+#include "platform/dos/conio.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
+#include "platform/machine/font.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/mouse.h"
 
 namespace {
 

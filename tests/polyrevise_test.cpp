@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "platform/font.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/machine/font.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "tests/test_support.h"
 
 namespace {

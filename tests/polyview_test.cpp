@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "render/palette.h"
 #include "tests/test_support.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/editor.h"
-#include "platform/machine.h"
+#include "app/editor.h"
+#include "platform/machine/machine.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 

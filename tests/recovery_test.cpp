@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"

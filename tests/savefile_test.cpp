@@ -1,5 +1,5 @@
 // The host side of saving: signals and kills in the middle of saves, FIFOs, temporary names.
-#include "platform/savefile.h"
+#include "platform/host/savefile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/signals.h"
+#include "platform/host/signals.h"
 #include "tests/scratch_dir.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "render/palette.h"
 #include "tests/test_support.h"
 

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/signals.h"
-#include "platform/xlib.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/mouse.h"
+#include "platform/host/signals.h"
+#include "platform/dos/xlib.h"
 
 namespace {
 

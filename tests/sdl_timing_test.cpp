@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/motion_scaler.h"
+#include "platform/common/motion_scaler.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/square_wave.h"
 

@@ -1,5 +1,5 @@
 // The command shell: a real shell on a pseudo-terminal, shown on the text screen.
-#include "platform/shell.h"
+#include "platform/machine/shell.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/state.h"
-#include "platform/conio.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/dos/conio.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/filemenu.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/state.h"
+#include "app/editor.h"
+#include "state/state.h"
 #include "fuzz/editor_case.h"
 #include "geometry/fixedl.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/invariants.h"
 #include "tests/scratch_dir.h"
 

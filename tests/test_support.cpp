@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/editor.h"
-#include "core/state.h"
-#include "platform/font.h"
-#include "platform/machine.h"
-#include "platform/xlib.h"
+#include "app/editor.h"
+#include "state/state.h"
+#include "platform/machine/font.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/xlib.h"
 #include "ui/k10file.h"
 
 const std::vector<uint8_t> kTriangleK10 = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00,

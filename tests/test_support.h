@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "platform/headless/headless.h"
 
 // The .k10 bytes of a small triangle: dots (0,0,0), (10,0,0) and (0,10,-3) in object

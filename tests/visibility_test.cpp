@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/rotate.h"
 #include "tests/test_support.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
-#include "platform/conio.h"
-#include "platform/dos.h"
-#include "platform/hostnames.h"
-#include "platform/openfile.h"
-#include "platform/savefile.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/dos.h"
+#include "platform/host/hostnames.h"
+#include "platform/host/openfile.h"
+#include "platform/host/savefile.h"
+#include "platform/dos/xlib.h"
 #include "render/colours.h"
 #include "render/palette.h"
 #include "ui/k10file.h"

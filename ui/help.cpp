@@ -1,7 +1,7 @@
 #include "ui/help.h"
 
-#include "platform/conio.h"
-#include "platform/xlib.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "state/state.h"
 
 // The first polygon with a vertex that names no dot in use (left so by erasing dots), or -1.
 int FirstPolygonOffTheDots();

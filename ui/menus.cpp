@@ -1,8 +1,8 @@
 #include "ui/menus.h"
 
-#include "core/state.h"
-#include "platform/conio.h"
-#include "platform/xlib.h"
+#include "state/state.h"
+#include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 #include "render/palette.h"
 
 namespace {

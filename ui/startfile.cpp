@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/state.h"
-#include "platform/openfile.h"
+#include "state/state.h"
+#include "platform/host/openfile.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
 

@@ -13,13 +13,13 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 cd "$root"
 sources=()
-for f in core/*.cpp geometry/*.cpp render/*.cpp edit/*.cpp ui/*.cpp platform/*.cpp \
-         platform/headless/*.cpp platform/web/*.cpp; do
-  case "$f" in platform/shell.cpp) continue ;; esac     # the browser's own shell stands in
-  case "$f" in platform/png.cpp) continue ;; esac       # PNG files are the desktop's (no libpng here)
+for f in app/*.cpp state/*.cpp geometry/*.cpp render/*.cpp edit/*.cpp ui/*.cpp platform/host/*.cpp \
+         platform/machine/*.cpp platform/common/*.cpp platform/headless/*.cpp platform/web/*.cpp; do
+  case "$f" in platform/machine/shell.cpp) continue ;; esac  # the browser's own shell stands in
+  case "$f" in platform/host/png.cpp) continue ;; esac       # PNG files are the desktop's (no libpng here)
   sources+=("$f")
 done
-sources+=(platform/sdl/screen_image.cpp platform/sdl/motion_scaler.cpp "$fonts")
+sources+=("$fonts")
 
 flags=(-std=c++20 -O2 -Wall -Wextra -I"$root")
 mkdir -p "$out/obj"

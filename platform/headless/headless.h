@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
 
 struct MouseStep {
   int dx, dy;   // motion counts added before the poll

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/pc_keyboard.h"
-#include "platform/utf8.h"
+#include "platform/host/cp437.h"
+#include "platform/common/pc_keyboard.h"
+#include "platform/host/utf8.h"
 
 namespace {
 

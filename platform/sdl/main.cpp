@@ -2,14 +2,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/editor.h"
-#include "platform/backend.h"
-#include "platform/machine.h"
+#include "app/editor.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/shell.h"
-#include "platform/signals.h"
+#include "platform/machine/shell.h"
+#include "platform/host/signals.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
 

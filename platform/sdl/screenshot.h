@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/png.h"
+#include "platform/host/png.h"
 
 // The graphics page (320x240, 256 colours) or the text screen (720x400, 16 colours).
 PalettedImage CaptureScreen();

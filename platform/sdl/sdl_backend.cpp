@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "platform/sdl/renderer_choice.h"
-#include "platform/sdl/screen_image.h"
+#include "platform/common/screen_image.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/surface_presenter.h"
-#include "platform/signals.h"
-#include "platform/trace.h"
+#include "platform/host/signals.h"
+#include "platform/host/trace.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/sdl/screen_image.h"
+#include "platform/common/screen_image.h"
 
 namespace {
 

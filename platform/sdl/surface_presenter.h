@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 // Where the page lands in a window: its top-left pixel and the size of each page pixel.
 struct PagePlacement {

@@ -1,8 +1,8 @@
 #include <emscripten.h>
 
-#include "core/editor.h"
-#include "platform/backend.h"
-#include "platform/machine.h"
+#include "app/editor.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_files.h"
 

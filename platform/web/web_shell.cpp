@@ -1,6 +1,6 @@
 // A browser has no command shell to run: the File menu's shell says so and returns.
-#include "platform/conio.h"
-#include "platform/shell.h"
+#include "platform/dos/conio.h"
+#include "platform/machine/shell.h"
 
 int RunCommandShell() {
   cprintf("There is no command shell in a browser: press any key to return.");

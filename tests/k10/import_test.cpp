@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/lighting.h"
 #include "render/palette.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "tests/scratch_dir.h"
 #include "ui/k10file.h"

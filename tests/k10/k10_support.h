@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "platform/host/png.h"
 
 struct RunResult {
   int status = -1;       // exit status, or 128 + signal

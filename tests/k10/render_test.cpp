@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "platform/png.h"
+#include "platform/host/png.h"
+#include "platform/machine/page_capture.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <set>
 
-#include "core/state.h"
+#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/lighting.h"
 #include "tests/k10/k10_support.h"

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
-#include "core/state.h"
-#include "platform/backend.h"
+#include "app/editor.h"
+#include "state/state.h"
+#include "platform/machine/backend.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
-#include "platform/sdl/screen_image.h"
-#include "platform/xlib.h"
+#include "platform/machine/machine.h"
+#include "platform/common/screen_image.h"
+#include "platform/dos/xlib.h"
 
 namespace {
 
