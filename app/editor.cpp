@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/intro.h"
-#include "state/state.h"
 #include "edit/dots.h"
 #include "edit/history.h"
 #include "edit/polycreate.h"
@@ -14,14 +13,16 @@
 #include "geometry/rotate.h"
 #include "geometry/tables.h"
 #include "geometry/visibility.h"
-#include "platform/machine/backend.h"
+#include "kob_version.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/backend.h"
 #include "render/dotview.h"
 #include "render/infopanel.h"
 #include "render/palette.h"
 #include "render/polyview.h"
 #include "render/wireframe.h"
+#include "state/state.h"
 #include "ui/filemenu.h"
 #include "ui/help.h"
 #include "ui/menus.h"
@@ -35,7 +36,7 @@ constexpr int kNearestDepth = 700;
 constexpr int kFarthestDepth = 3000;
 
 const char* const kExitText[] = {
-    "KOB v1.1 - 3D object editor\n",
+    "KOB v" KOB_VERSION " - 3D object editor\n",
     "Written for DOS and VGA Mode X in the nineties.\n",
     "Rebuilt as a native program for today's desktops.\n",
 };

@@ -4,17 +4,18 @@
 #include <cstring>
 #include <string>
 
-#include "state/state.h"
 #include "geometry/lighting.h"
 #include "geometry/rotate.h"
 #include "geometry/visibility.h"
+#include "kob_version.h"
 #include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 #include "platform/host/hostnames.h"
 #include "platform/host/openfile.h"
-#include "platform/dos/xlib.h"
 #include "render/colours.h"
 #include "render/infopanel.h"
 #include "render/polyview.h"
+#include "state/state.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
 
@@ -33,7 +34,7 @@ int CentredX(const char* text) { return kCentreX - 4 * static_cast<int>(std::str
 void DrawTitle() {
   x_printf(CentredX(kCreditLine), 56, HiddenPageOffs, kTextColour, "%s", kCreditLine);
   x_printf(128, 64, HiddenPageOffs, kTextColour, "presents");
-  x_printf(124, 192, HiddenPageOffs, kTextColour, "KOB v1.1");
+  x_printf(124, 192, HiddenPageOffs, kTextColour, "KOB v" KOB_VERSION);
   x_printf(CentredX(kSecondCreditLine), 200, HiddenPageOffs, kTextColour, "%s", kSecondCreditLine);
 }
 

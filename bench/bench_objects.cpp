@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "app/editor.h"
-#include "state/state.h"
 #include "geometry/fixedl.h"
+#include "state/state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz/editor_case.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "app/editor.h"
 #include "bench/bench_objects.h"
 #include "bench/bench_setup.h"
-#include "app/editor.h"
-#include "state/state.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
+#include "state/state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/bench_setup.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

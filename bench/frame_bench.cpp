@@ -9,9 +9,9 @@
 
 #include <string>
 
+#include "app/editor.h"
 #include "bench/bench_objects.h"
 #include "bench/bench_setup.h"
-#include "app/editor.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_setup.h"
-#include "state/state.h"
 #include "edit/history.h"
+#include "state/state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // backend, which never presents or waits.
 #include <benchmark/benchmark.h>
 
+#include "app/editor.h"
 #include "bench/bench_objects.h"
 #include "bench/bench_setup.h"
-#include "app/editor.h"
 #include "state/state.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "edit/dots.h"
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "platform/dos/speaker.h"
 #include "render/colours.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "edit/mousepick.h"
 
-#include "state/state.h"
 #include "platform/dos/mouse.h"
 #include "platform/dos/xlib.h"
 #include "render/colours.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "edit/polycreate.h"
 
-#include "state/state.h"
 #include "edit/mousepick.h"
 #include "edit/polyrevise.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
 #include "render/colours.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "state/state.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
 #include "render/colours.h"
+#include "state/state.h"
 
 namespace {
 

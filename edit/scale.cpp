@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
 #include "render/palette.h"
+#include "state/state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "state/state.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
+#include "state/state.h"
 #include "tests/invariants.h"
 
 namespace editorcase {

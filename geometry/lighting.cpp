@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/rotate.h"
 #include "geometry/tables.h"
+#include "state/state.h"
 
 namespace {
 

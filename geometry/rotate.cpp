@@ -1,8 +1,8 @@
 #include "geometry/rotate.h"
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/tables.h"
+#include "state/state.h"
 
 namespace {
 

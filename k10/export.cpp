@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "k10/axes.h"
 #include "k10/error.h"
 #include "k10/object_file.h"
 #include "k10/ramps.h"
+#include "state/state.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "k10/frames.h"
 
 #include "app/editor.h"
-#include "state/state.h"
 #include "k10/error.h"
 #include "k10/object_file.h"
 #include "k10/thumbnail.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/page_capture.h"
+#include "state/state.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <map>
 #include <set>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "k10/axes.h"
 #include "k10/error.h"
@@ -19,6 +18,7 @@
 #include "k10/ramps.h"
 #include "k10/shape.h"
 #include "k10/simplify.h"
+#include "state/state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "k10/object_file.h"
+#include "state/state.h"
 #include "ui/k10file.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "k10/import.h"
 #include "k10/info.h"
 #include "k10/render.h"
+#include "kob_version.h"
 
 namespace {
 

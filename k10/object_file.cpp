@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "state/state.h"
 #include "k10/error.h"
 #include "platform/host/openfile.h"
+#include "state/state.h"
 #include "ui/k10file.h"
 
 namespace {

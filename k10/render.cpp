@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "state/state.h"
 #include "k10/error.h"
 #include "k10/gif.h"
+#include "state/state.h"
 
 namespace {
 

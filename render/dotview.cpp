@@ -1,8 +1,8 @@
 #include "render/dotview.h"
 
-#include "state/state.h"
 #include "platform/dos/xlib.h"
 #include "render/colours.h"
+#include "state/state.h"
 
 namespace {
 

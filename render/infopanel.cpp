@@ -1,9 +1,9 @@
 #include "render/infopanel.h"
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "platform/dos/xlib.h"
 #include "render/colours.h"
+#include "state/state.h"
 
 void UpdateInfoPanel() {
   const unsigned page = HiddenPageOffs;

@@ -1,9 +1,9 @@
 #include "render/wireframe.h"
 
-#include "state/state.h"
 #include "platform/dos/xlib.h"
 #include "render/colours.h"
 #include "render/overlays.h"
+#include "state/state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <map>
 #include <utility>
 
-#include "state/state.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
 #include "render/palette.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

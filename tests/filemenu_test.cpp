@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
-#include "platform/machine/machine.h"
 #include "platform/host/signals.h"
+#include "platform/machine/machine.h"
 #include "render/palette.h"
+#include "state/state.h"
 #include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"

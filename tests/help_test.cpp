@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "platform/machine/machine.h"
 #include "render/palette.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

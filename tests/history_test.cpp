@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "state/state.h"
 #include "geometry/fixedl.h"
+#include "state/state.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/k10file.h"

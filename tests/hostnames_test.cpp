@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/intro.h"
-#include "state/state.h"
 #include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 #include "platform/machine/listing.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/xlib.h"
+#include "state/state.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/filemenu.h"

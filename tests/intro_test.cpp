@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
-#include "platform/machine/backend.h"
 #include "platform/dos/conio.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
+#include "state/state.h"
 #include "tests/erased_dot_files.h"
 #include "tests/test_support.h"
 

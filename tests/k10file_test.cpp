@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
+#include "state/state.h"
 #include "tests/erased_dot_files.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"

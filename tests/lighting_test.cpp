@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "state/state.h"
 #include "geometry/tables.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

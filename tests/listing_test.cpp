@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/dos/conio.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 

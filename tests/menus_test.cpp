@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "state/state.h"
 #include "platform/machine/machine.h"
 #include "render/palette.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 class Menus : public EditorTest {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "platform/dos/conio.h"
 #include "platform/dos/dos.h"
-#include "platform/headless/headless.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/speaker.h"
 #include "platform/dos/xlib.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/xlib.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/font.h"
-#include "platform/headless/headless.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/font.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "platform/dos/mouse.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/mouse.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

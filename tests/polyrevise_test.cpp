@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
+#include "platform/dos/xlib.h"
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/xlib.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
+#include "state/state.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/k10file.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "platform/machine/machine.h"
 #include "render/palette.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

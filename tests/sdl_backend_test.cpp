@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/mouse.h"
+#include "platform/dos/xlib.h"
+#include "platform/host/signals.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/mouse.h"
-#include "platform/host/signals.h"
-#include "platform/dos/xlib.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/screen_image.h"
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
-#include "platform/common/screen_image.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "state/state.h"
 #include "platform/dos/conio.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
+#include "state/state.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
 #include "ui/filemenu.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "state/state.h"
 #include "fuzz/editor_case.h"
 #include "geometry/fixedl.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/machine.h"
+#include "state/state.h"
 #include "tests/invariants.h"
 #include "tests/scratch_dir.h"
 

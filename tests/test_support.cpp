@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/editor.h"
-#include "state/state.h"
+#include "platform/dos/xlib.h"
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/xlib.h"
+#include "state/state.h"
 #include "ui/k10file.h"
 
 const std::vector<uint8_t> kTriangleK10 = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00,

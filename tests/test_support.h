@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "platform/headless/headless.h"
+#include "state/state.h"
 
 // The .k10 bytes of a small triangle: dots (0,0,0), (10,0,0) and (0,10,-3) in object
 // coordinates, and one polygon 0 1 2 of ramp 2. Worked out by hand from the format.

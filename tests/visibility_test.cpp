@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "state/state.h"
 #include "geometry/rotate.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "state/state.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
+#include "state/state.h"
 #include "tests/test_support.h"
 
 namespace {

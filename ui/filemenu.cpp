@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "state/state.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/xlib.h"
 #include "platform/host/hostnames.h"
 #include "platform/host/openfile.h"
 #include "platform/host/savefile.h"
-#include "platform/dos/xlib.h"
 #include "render/colours.h"
 #include "render/palette.h"
+#include "state/state.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
 

@@ -1,12 +1,13 @@
 #include "ui/help.h"
 
+#include "kob_version.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
 
 namespace {
 
 const char* const kFirstPart[] = {
-    "===---KOB v1.1 Help Screen---===\n\n",
+    "===---KOB v" KOB_VERSION " Help Screen---===\n\n",
     "? = Help Screen (you are looking at it)\n",
     "Arrow keys on keypad = up,down,left,right\n",
     "- on keypad = Move dot away from you\n",

@@ -1,9 +1,9 @@
 #include "ui/menus.h"
 
-#include "state/state.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
 #include "render/palette.h"
+#include "state/state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "state/state.h"
 #include "platform/host/openfile.h"
+#include "state/state.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
 

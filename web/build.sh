@@ -21,7 +21,7 @@ for f in app/*.cpp state/*.cpp geometry/*.cpp render/*.cpp edit/*.cpp ui/*.cpp p
 done
 sources+=("$fonts")
 
-flags=(-std=c++20 -O2 -Wall -Wextra -I"$root")
+flags=(-std=c++20 -O2 -Wall -Wextra -I"$root" -I"$native/generated")
 mkdir -p "$out/obj"
 objects=()
 for f in "${sources[@]}"; do objects+=("$out/obj/$(echo "${f#$root/}" | tr '/' '_').o"); done

@@ -1,7 +1,7 @@
 #include "platform/headless/headless.h"
 
-#include "platform/machine/machine.h"
 #include "platform/host/signals.h"
+#include "platform/machine/machine.h"
 
 namespace {
 constexpr uint64_t kRetracesPerSecond = 60;

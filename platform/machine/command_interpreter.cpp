@@ -1,9 +1,8 @@
 // The command interpreter: the two command lines the editor runs are served by our own
 // code; nothing is ever handed to a shell.
-#include "platform/dos/dos.h"
-
 #include <cstring>
 
+#include "platform/dos/dos.h"
 #include "platform/machine/listing.h"
 #include "platform/machine/shell.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/machine/backend.h"
 #include "platform/dos/conio.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/xlib.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pending_fills.h"
 #include "platform/machine/raster.h"
-#include "platform/dos/xlib.h"
 
 unsigned VisiblePageOffs = kPage0Offs;
 unsigned HiddenPageOffs = kPage0Offs;

@@ -15,8 +15,8 @@
 
 #include "platform/dos/conio.h"
 #include "platform/host/hostnames.h"
-#include "platform/machine/machine.h"
 #include "platform/host/savefile.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/machine/pending_fills.h"
 #include "platform/host/trace.h"
+#include "platform/machine/pending_fills.h"
 
 Machine machine;
 

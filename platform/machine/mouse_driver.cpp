@@ -1,6 +1,5 @@
 // The mouse driver's interrupt 33h on the machine's counters and buttons.
 #include "platform/dos/mouse.h"
-
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
 

@@ -17,10 +17,10 @@
 #include <utility>
 
 #include "platform/dos/conio.h"
-#include "platform/host/cp437.h"
-#include "platform/machine/machine.h"
 #include "platform/dos/speaker.h"
+#include "platform/host/cp437.h"
 #include "platform/host/utf8.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "kob_version.h"
+
 KobCommandLine ParseKobCommandLine(int argc, char** argv) {
   KobCommandLine result;
   CLI::App app{"KOB, a keyboard-driven editor of 3D polygon objects. Press '?' in the editor for its keys.",

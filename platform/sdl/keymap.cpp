@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/host/cp437.h"
 #include "platform/common/pc_keyboard.h"
+#include "platform/host/cp437.h"
 #include "platform/host/utf8.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "app/editor.h"
+#include "platform/host/signals.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/shell.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/machine/shell.h"
-#include "platform/host/signals.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/screen_image.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/page_capture.h"
-#include "platform/common/screen_image.h"
 
 namespace {
 

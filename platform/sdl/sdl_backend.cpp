@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/sdl/renderer_choice.h"
 #include "platform/common/screen_image.h"
-#include "platform/sdl/screenshot.h"
-#include "platform/sdl/surface_presenter.h"
 #include "platform/host/signals.h"
 #include "platform/host/trace.h"
+#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/surface_presenter.h"
 
 namespace {
 

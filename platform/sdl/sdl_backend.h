@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/motion_scaler.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
 #include "platform/sdl/keymap.h"
-#include "platform/common/motion_scaler.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/sdl_speaker.h"
 #include "platform/sdl/surface_presenter.h"

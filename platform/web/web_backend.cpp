@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/machine/machine.h"
 #include "platform/common/screen_image.h"
+#include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_keys.h"
-#include "platform/dos/xlib.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // (every wait returns to the browser's event loop through Asyncify).
 #pragma once
 
-#include "platform/machine/backend.h"
 #include "platform/common/motion_scaler.h"
+#include "platform/machine/backend.h"
 
 class WebBackend : public Backend {
  public:

@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/lighting.h"
 #include "render/palette.h"
+#include "state/state.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
+#include "state/state.h"
 #include "tests/scratch_dir.h"
 #include "ui/k10file.h"
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <set>
 
-#include "state/state.h"
 #include "geometry/fixedl.h"
 #include "geometry/lighting.h"
+#include "state/state.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
 

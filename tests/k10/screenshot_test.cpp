@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "platform/dos/xlib.h"
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/xlib.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "state/state.h"
-#include "platform/machine/backend.h"
-#include "platform/headless/headless.h"
-#include "platform/machine/machine.h"
 #include "platform/common/screen_image.h"
 #include "platform/dos/xlib.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
+#include "state/state.h"
 
 namespace {
 
