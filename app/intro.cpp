@@ -1,8 +1,6 @@
 #include "app/intro.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "geometry/lighting.h"
 #include "geometry/rotate.h"
@@ -10,13 +8,11 @@
 #include "kob_version.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
-#include "platform/host/hostnames.h"
-#include "platform/host/openfile.h"
 #include "render/colours.h"
 #include "render/infopanel.h"
 #include "render/polyview.h"
 #include "state/state.h"
-#include "ui/k10file.h"
+#include "ui/objectload.h"
 #include "ui/recovery.h"
 
 namespace {
@@ -44,14 +40,10 @@ void Intro() {
   // Only a regular file, so that a FIFO of that name cannot hold up the start. A file the
   // reader refuses leaves the object alone; the intro is then skipped, silently like a
   // missing file. Polygons on dots the file lacks are left out, as a load leaves them.
-  bool ambiguous = false;
-  const std::string name = HostFileName("kob.k10", &ambiguous);
-  FILE* file = ambiguous ? nullptr : OpenRegularFile(name);
-  if (!file) return;
-  const char* refused = ReadK10(file);
-  std::fclose(file);
-  if (refused) return;
-  NoteObjectStored();  // as loaded: closing during the intro keeps no copy of it
+  const LoadedObject loaded = LoadTypedObjectFile("kob.k10");
+  if (loaded.failure != LoadFailure::None) return;
+  InstallK10Object(loaded.object);  // only shown: the current dot and polygon stay as they are
+  NoteObjectStored();               // as loaded: closing during the intro keeps no copy of it
 
   CalculateNormals();
   XRotation = 1;

@@ -5,10 +5,7 @@
 #include <map>
 #include <string>
 
-#include "geometry/fixedl.h"
-#include "k10/object_file.h"
-#include "state/state.h"
-#include "ui/k10file.h"
+#include "ui/objectload.h"
 
 namespace {
 
@@ -25,27 +22,32 @@ struct Summary {
 Summary Summarise(const std::string& path) {
   Summary s;
   s.path = path;
-  int left_out = 0;
-  s.failure = TryLoadObject(path, &s.refusal, &left_out);
-  if (s.failure != LoadFailure::None) return s;
+  const LoadedObject loaded = LoadObjectFile(path);
+  s.failure = loaded.failure;
+  if (s.failure != LoadFailure::None) {
+    s.refusal = path + ": " + loaded.sentence;
+    return s;
+  }
+  const K10Object& object = loaded.object;
   // The editor loads such a file without those polygons; the file itself breaks the rule.
-  if (left_out > 0) {
+  if (object.left_out > 0) {
     s.failure = LoadFailure::OutsideDataModel;
-    s.refusal = path + ": " + LeftOutSentence(left_out);
+    s.refusal = path + ": " + LeftOutSentence(object.left_out);
     s.loaded = true;
   }
-  s.dots = NumOfDots;
-  s.polygons = NumOfPolygons;
-  for (int i = 0; i < NumOfDots; i++) {
-    const int shown[3] = {-IntPart(DotObject[i].ox), IntPart(DotObject[i].oz), IntPart(DotObject[i].oy)};
+  s.dots = static_cast<int>(object.dots.size());
+  s.polygons = static_cast<int>(object.faces.size());
+  for (size_t i = 0; i < object.dots.size(); i++) {
+    const K10Object::Dot& d = object.dots[i];
+    const int shown[3] = {-d.x, d.z, d.y};
     for (int a = 0; a < 3; a++) {
       s.min[a] = i == 0 ? shown[a] : std::min(s.min[a], shown[a]);
       s.max[a] = i == 0 ? shown[a] : std::max(s.max[a], shown[a]);
     }
   }
-  for (int i = 0; i < NumOfPolygons; i++) {
-    s.colours[Polygon[i].color]++;
-    if (Polygon[i].NumOfVertices < 3) s.short_polygons++;
+  for (const K10Object::Face& face : object.faces) {
+    s.colours[face.color]++;
+    if (face.count < 3) s.short_polygons++;
   }
   return s;
 }
@@ -71,7 +73,8 @@ const char* StatusName(LoadFailure f) {
   switch (f) {
     case LoadFailure::None: return "valid";
     case LoadFailure::OutsideDataModel: return "outside the data model";
-    case LoadFailure::Unreadable: return "unreadable";
+    case LoadFailure::CannotOpen:
+    case LoadFailure::CannotRead: return "unreadable";
   }
   return "";
 }
@@ -99,8 +102,7 @@ void PrintJson(const Summary& s, bool last) {
 
 void PrintText(const Summary& s) {
   if (s.failure != LoadFailure::None) {
-    std::printf("%s: %s\n", s.failure == LoadFailure::Unreadable ? "unreadable" : "outside the data model",
-                s.refusal.c_str());
+    std::printf("%s: %s\n", StatusName(s.failure), s.refusal.c_str());
     if (!s.loaded) return;
   }
   std::printf("%s: %d dot%s, %d polygon%s\n", s.path.c_str(), s.dots, s.dots == 1 ? "" : "s", s.polygons,
@@ -121,7 +123,7 @@ int RunInfo(const std::vector<std::string>& paths, bool json) {
   if (json) std::printf("[\n");
   for (size_t i = 0; i < paths.size(); i++) {
     const Summary s = Summarise(paths[i]);
-    if (s.failure == LoadFailure::Unreadable) status = 2;
+    if (s.failure == LoadFailure::CannotOpen || s.failure == LoadFailure::CannotRead) status = 2;
     else if (s.failure == LoadFailure::OutsideDataModel && status == 0) status = 1;
     if (json) PrintJson(s, i + 1 == paths.size());
     else PrintText(s);

@@ -11,12 +11,11 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/xlib.h"
 #include "platform/host/hostnames.h"
-#include "platform/host/openfile.h"
 #include "platform/host/savefile.h"
-#include "render/colours.h"
 #include "render/palette.h"
 #include "state/state.h"
 #include "ui/k10file.h"
+#include "ui/objectload.h"
 #include "ui/recovery.h"
 
 namespace {
@@ -62,21 +61,6 @@ void WarnOfPolygonsOffTheDots() {
             FirstPolygonOffTheDots(), count - 1);
 }
 
-// Reads and checks the file that the typed name stands for; false, with the sentence in
-// refusal, when there is no such regular file or the file is refused.
-bool ReadNamedObject(const char* typed, K10Object& staged, const char*& refusal) {
-  bool ambiguous = false;
-  const std::string name = HostFileName(typed, &ambiguous);
-  FILE* file = ambiguous ? nullptr : OpenRegularFile(name);
-  if (!file) {
-    refusal = "Cannot open input file.";
-    return false;
-  }
-  refusal = ReadK10Object(file, staged);
-  std::fclose(file);
-  return refusal == nullptr;
-}
-
 }  // namespace
 
 void SaveObject() {
@@ -106,19 +90,17 @@ void LoadObject() {
   ListObjectFilesOrApologise();
   char filename[kFilenameSize];
   ReadFilename(filename);
-  K10Object staged;
-  const char* refusal = nullptr;
-  if (!ReadNamedObject(filename, staged, refusal)) {
-    cprintf("\n\n%s\n", refusal);
+  const LoadedObject loaded = LoadTypedObjectFile(filename);
+  if (loaded.failure == LoadFailure::CannotOpen) {
+    cprintf("\n\nCannot open input file.\n");
+  } else if (loaded.failure != LoadFailure::None) {
+    cprintf("\n\n%s\n", loaded.sentence.c_str());
   } else {
     KeepRecoveryCopy();
-    InstallK10Object(staged);
-    CurrentDot = 0;
-    CurrentPolygon = 0;
-    DotObject[0].color = kCurrentDotColour;
+    StartEditingObject(loaded.object);
     NoteObjectStored();
     cprintf("\n\nObject loaded.\n");
-    if (staged.left_out > 0) cprintf("%s\n", LeftOutSentence(staged.left_out).c_str());
+    if (loaded.object.left_out > 0) cprintf("%s\n", LeftOutSentence(loaded.object.left_out).c_str());
   }
   cprintf("\n\nPress any key to return to editor");
   getch();

@@ -42,52 +42,9 @@ bool PolygonOffTheDots(const PolygonTYPE& p) {
 
 const char* const kShortFile = "Not a K10 object file, or damaged: it ends too early.";
 
-}  // namespace
-
-int FirstPolygonOffTheDots() {
-  for (int i = 0; i < NumOfPolygons; i++)
-    if (PolygonOffTheDots(Polygon[i])) return i;
-  return -1;
-}
-
-int PolygonsOffTheDots() {
-  int count = 0;
-  for (int i = 0; i < NumOfPolygons; i++) count += PolygonOffTheDots(Polygon[i]);
-  return count;
-}
-
-std::vector<uint8_t> K10Bytes() {
-  std::vector<uint8_t> out;
-  if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons) return out;
-  for (int i = 0; i < NumOfPolygons; i++)
-    if (Polygon[i].NumOfVertices < 0 || Polygon[i].NumOfVertices > kMaxVertices) return out;
-  PutValue(out, NumOfDots);
-  for (int i = 0; i < NumOfDots; i++) {
-    PutValue(out, IntPart(DotObject[i].ox));
-    PutValue(out, IntPart(DotObject[i].oy));
-    PutValue(out, IntPart(DotObject[i].oz));
-  }
-  PutValue(out, NumOfPolygons);
-  for (int i = 0; i < NumOfPolygons; i++) {
-    const PolygonTYPE& p = Polygon[i];
-    PutValue(out, p.NumOfVertices);
-    for (int v = 0; v < p.NumOfVertices; v++) PutValue(out, p.vertex[v]);
-    PutValue(out, p.color);
-  }
-  return out;
-}
-
-bool WriteK10(FILE* file) {
-  const std::vector<uint8_t> out = K10Bytes();
-  return !out.empty() && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-}
-
-const char* ReadK10Object(FILE* file, K10Object& staged) {
-  std::vector<uint8_t> bytes(kMaxK10Size);
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  if (std::ferror(file)) return "The file could not be read.";
-  bytes.resize(got);
-
+// Reads the object out of a file's bytes; nullptr, or the sentence saying why the bytes lie
+// outside the data model.
+const char* ParseK10Bytes(const std::vector<uint8_t>& bytes, K10Object& staged) {
   Reader in{bytes};
   const int dots = in.Next();
   if (in.short_file) return kShortFile;
@@ -128,6 +85,58 @@ const char* ReadK10Object(FILE* file, K10Object& staged) {
   return nullptr;
 }
 
+}  // namespace
+
+int FirstPolygonOffTheDots() {
+  for (int i = 0; i < NumOfPolygons; i++)
+    if (PolygonOffTheDots(Polygon[i])) return i;
+  return -1;
+}
+
+int PolygonsOffTheDots() {
+  int count = 0;
+  for (int i = 0; i < NumOfPolygons; i++) count += PolygonOffTheDots(Polygon[i]);
+  return count;
+}
+
+std::vector<uint8_t> K10Bytes() {
+  std::vector<uint8_t> out;
+  if (NumOfDots < 1 || NumOfDots > kMaxDots || NumOfPolygons < 0 || NumOfPolygons > kMaxPolygons) return out;
+  for (int i = 0; i < NumOfPolygons; i++)
+    if (Polygon[i].NumOfVertices < 0 || Polygon[i].NumOfVertices > kMaxVertices) return out;
+  PutValue(out, NumOfDots);
+  for (int i = 0; i < NumOfDots; i++) {
+    PutValue(out, IntPart(DotObject[i].ox));
+    PutValue(out, IntPart(DotObject[i].oy));
+    PutValue(out, IntPart(DotObject[i].oz));
+  }
+  PutValue(out, NumOfPolygons);
+  for (int i = 0; i < NumOfPolygons; i++) {
+    const PolygonTYPE& p = Polygon[i];
+    PutValue(out, p.NumOfVertices);
+    for (int v = 0; v < p.NumOfVertices; v++) PutValue(out, p.vertex[v]);
+    PutValue(out, p.color);
+  }
+  return out;
+}
+
+bool WriteK10(FILE* file) {
+  const std::vector<uint8_t> out = K10Bytes();
+  return !out.empty() && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+LoadFailure ReadK10Object(FILE* file, K10Object& staged, const char** refusal) {
+  std::vector<uint8_t> bytes(kMaxK10Size);
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  if (std::ferror(file)) {
+    *refusal = "The file could not be read.";
+    return LoadFailure::CannotRead;
+  }
+  bytes.resize(got);
+  *refusal = ParseK10Bytes(bytes, staged);
+  return *refusal ? LoadFailure::OutsideDataModel : LoadFailure::None;
+}
+
 void InstallK10Object(const K10Object& staged) {
   NumOfDots = static_cast<int>(staged.dots.size());
   for (int i = 0; i < NumOfDots; i++) {
@@ -148,8 +157,8 @@ void InstallK10Object(const K10Object& staged) {
 
 const char* ReadK10(FILE* file, int* left_out) {
   K10Object staged;
-  const char* refusal = ReadK10Object(file, staged);
-  if (refusal) return refusal;
+  const char* refusal = nullptr;
+  if (ReadK10Object(file, staged, &refusal) != LoadFailure::None) return refusal;
   InstallK10Object(staged);
   if (left_out) *left_out = staged.left_out;
   return nullptr;

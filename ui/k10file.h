@@ -18,6 +18,10 @@ std::vector<uint8_t> K10Bytes();
 // Writes the object; false when a write failed or the object cannot be written.
 bool WriteK10(FILE* file);
 
+// Why a file did not load: no regular file could be opened, reading it failed, or what it
+// holds lies outside the data model.
+enum class LoadFailure { None, CannotOpen, CannotRead, OutsideDataModel };
+
 // A file's object, read and checked but not yet in memory.
 struct K10Object {
   struct Dot {
@@ -33,9 +37,9 @@ struct K10Object {
   int left_out = 0;         // polygons of the file that name a dot it lacks
 };
 
-// Reads a file into staged. Returns nullptr on success, else one sentence saying why the
-// file was refused (counts outside the data model, a file that ends too early).
-const char* ReadK10Object(FILE* file, K10Object& staged);
+// Reads a file into staged. Returns None, else CannotRead or OutsideDataModel (counts outside
+// the data model, a file that ends too early) with *refusal the one sentence saying why.
+LoadFailure ReadK10Object(FILE* file, K10Object& staged, const char** refusal);
 // Puts a staged object in memory (dot colours 11, no polygon highlighted).
 void InstallK10Object(const K10Object& staged);
 // Both steps: only a file that reads replaces the object in memory. Returns the refusal or

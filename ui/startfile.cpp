@@ -1,38 +1,21 @@
 #include "ui/startfile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
-#include "platform/host/openfile.h"
-#include "state/state.h"
-#include "ui/k10file.h"
+#include "ui/objectload.h"
 #include "ui/recovery.h"
 
 const char* FileToOpenAtStart = nullptr;
 
 void LoadFileToOpenAtStart() {
   if (!FileToOpenAtStart) return;
-  errno = 0;
-  FILE* file = OpenRegularFile(FileToOpenAtStart);
-  if (!file) {
-    const char* why = errno ? std::strerror(errno) : "it is not a regular file";
-    std::fprintf(stderr, "kob: %s: cannot open it: %s.\n", FileToOpenAtStart, why);
+  const LoadedObject loaded = LoadObjectFile(FileToOpenAtStart);
+  if (loaded.failure != LoadFailure::None) {
+    std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, loaded.sentence.c_str());
     return;
   }
-  int left_out = 0;
-  const char* refusal = ReadK10(file, &left_out);
-  std::fclose(file);
-  if (refusal) {
-    std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, refusal);
-    return;
-  }
-  CurrentDot = 0;
-  CurrentPolygon = 0;
-  DotObject[0].color = 4;
-  CalculationNeeded = 1;
+  StartEditingObject(loaded.object);
   NoteObjectStored();
-  if (left_out > 0)
-    std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(left_out).c_str());
+  if (loaded.object.left_out > 0)
+    std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(loaded.object.left_out).c_str());
 }
