@@ -45,6 +45,8 @@ TEST(K10Info, ExitStatusSaysValidOutsideTheModelOrUnreadable) {
       {"ends too early", {d + "short.k10"}, 1, "ends too early"},
       {"missing", {d + "none.k10"}, 2, "cannot open it"},
       {"a folder", {dir.path()}, 2, "not a regular file"},
+      // A regular file that opens but cannot be read: the process's own memory at address 0.
+      {"read fails", {"/proc/self/mem"}, 2, "unreadable: /proc/self/mem: The file could not be read."},
       {"worst of several", {SampleObject("cube.k10"), d + "none.k10", d + "no_dots.k10"}, 2, "8 dots"},
   };
   for (const Case& c : cases) {
