@@ -14,7 +14,7 @@
 #include "platform/host/openfile.h"
 #include "platform/host/savefile.h"
 #include "render/colours.h"
-#include "render/palette.h"
+#include "render/screen.h"
 #include "state/state.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
@@ -22,11 +22,6 @@
 namespace {
 
 constexpr int kFilenameSize = 80;  // 79 characters and the terminating zero
-
-void SetUpGraphicsScreen() {
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
-}
 
 void ListObjectFilesOrApologise() {
   if (dos_system("dir *.k10 /w/p") != 0)
@@ -97,7 +92,7 @@ void SaveObject() {
   }
   cprintf("\n\nPress any key to return to editor");
   getch();
-  SetUpGraphicsScreen();
+  EnterGraphicsScreen();
 }
 
 void LoadObject() {
@@ -122,7 +117,7 @@ void LoadObject() {
   }
   cprintf("\n\nPress any key to return to editor");
   getch();
-  SetUpGraphicsScreen();
+  EnterGraphicsScreen();
 }
 
 void FileMenu() {
@@ -153,6 +148,5 @@ void FileMenu() {
     case 'Q': time_to_quit = 1; break;
     default: break;
   }
-  SetUpGraphicsScreen();
-  SetupPalette();
+  EnterGraphicsScreen();
 }
