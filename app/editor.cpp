@@ -2,13 +2,9 @@
 
 #include <cstdio>
 
+#include "app/commands.h"
 #include "app/intro.h"
-#include "edit/dots.h"
 #include "edit/history.h"
-#include "edit/polycreate.h"
-#include "edit/polyrevise.h"
-#include "edit/scale.h"
-#include "geometry/fixedl.h"
 #include "geometry/lighting.h"
 #include "geometry/rotate.h"
 #include "geometry/tables.h"
@@ -19,21 +15,15 @@
 #include "platform/machine/backend.h"
 #include "render/dotview.h"
 #include "render/infopanel.h"
-#include "render/palette.h"
 #include "render/polyview.h"
+#include "render/screen.h"
 #include "render/wireframe.h"
 #include "state/state.h"
-#include "ui/filemenu.h"
-#include "ui/help.h"
-#include "ui/menus.h"
+#include "state/view.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
 
 namespace {
-
-constexpr Fixedpoint kDepthStep = 100 * 65536;
-constexpr int kNearestDepth = 700;
-constexpr int kFarthestDepth = 3000;
 
 const char* const kExitText[] = {
     "KOB v" KOB_VERSION " - 3D object editor\n",
@@ -41,114 +31,24 @@ const char* const kExitText[] = {
     "Rebuilt as a native program for today's desktops.\n",
 };
 
-void PushAway() {
-  Depth = WrapAdd(Depth, kDepthStep);
-  if (IntPart(Depth) > kFarthestDepth) Depth = FromInt(kFarthestDepth);
-}
-
-void BringCloser() {
-  Depth = WrapSub(Depth, kDepthStep);
-  if (IntPart(Depth) < kNearestDepth) Depth = FromInt(kNearestDepth);
-}
-
-void SetRotation(int on) {
-  XRotation = on;
-  YRotation = on;
-  ZRotation = on;
-}
-
-constexpr int kUndoKey = 0x1A;  // Ctrl+Z
-constexpr int kRedoKey = 0x19;  // Ctrl+Y
-
-bool IsMoveKey(int keypress) {
-  switch (keypress) {
-    case '8':
-    case '2':
-    case '4':
-    case '6':
-    case '-':
-    case '+': return true;
-    default: return false;
-  }
-}
-
-// The commands that may change the dots or polygons; the file menu loads and makes new ones.
-bool MayChangeObject(int keypress) {
-  switch (keypress) {
-    case 'c':
-    case 'e':
-    case 'U':
-    case 'C':
-    case 'R':
-    case 'S':
-    case 'f': return true;
-    default: return IsMoveKey(keypress);
-  }
-}
-
-void Command(int keypress) {
-  // The key table stays a table, one key a line.
-  // clang-format off
-  switch (keypress) {
-    case '?': ShowHelpScreen(); SetupPalette(); break;
-    case '8': MoveDotUp(); CalculationNeeded = 1; break;
-    case '2': MoveDotDown(); CalculationNeeded = 1; break;
-    case '4': MoveDotLeft(); CalculationNeeded = 1; break;
-    case '6': MoveDotRight(); CalculationNeeded = 1; break;
-    case '-': MoveDotAway(); CalculationNeeded = 1; break;
-    case '+': MoveDotToward(); CalculationNeeded = 1; break;
-    case 'n': SelectNextDot(); break;
-    case 'p': SelectPreviousDot(); break;
-    case 'N': SelectNextPolygon(); break;
-    case 'P': SelectPreviousPolygon(); break;
-    case 'c': CreateNewDot(); break;
-    case 'e': EraseCurrentDot(); CalculationNeeded = 1; break;
-    case 'x': XRotation = 1; break;
-    case 'X': XRotation = 0; break;
-    case 'y': YRotation = 1; break;
-    case 'Y': YRotation = 0; break;
-    case 'z': ZRotation = 1; break;
-    case 'Z': ZRotation = 0; break;
-    case 'a': SetRotation(1); break;
-    case 'A': SetRotation(0); break;
-    case 'r': ResetAngles(); break;
-    case 'o': ChangeOptions(); SetupPalette(); break;
-    case 'U': UndoCurrentPolygon(); SetupPalette(); break;
-    case 'f': FileMenu(); break;
-    case 'C': CreateNewPolygon(); CalculationNeeded = 1; SetupPalette(); break;
-    case 'm': ChangeViewMode(); break;
-    case 'R': RevisePolygon(); SetupPalette(); break;
-    case 'v': ChangeCameraView(); break;
-    case '<': PushAway(); break;
-    case '>': BringCloser(); break;
-    case '.': Depth = kDefaultDepth; break;
-    case 'S': ScaleObject(); CalculationNeeded = 1; break;
-    default: break;
-  }
-  // clang-format on
-}
-
 // A key byte without a command (0 of a two-byte key among them) does nothing. Every command
-// that changed the object leaves a step to undo; undo and redo redraw as after a load.
+// that changed the object leaves a step to undo.
 void Dispatch(int keypress) {
-  if (keypress == kUndoKey || keypress == kRedoKey) {
-    if (keypress == kUndoKey ? UndoChange() : RedoChange()) CalculationNeeded = 1;
-    return;
-  }
-  if (!MayChangeObject(keypress)) {
+  const Command* command = FindCommand(keypress);
+  if (!command || !(command->flags & kChangesObject)) {
     EndMoveRun();
-    Command(keypress);
+    if (command) RunCommand(*command);
     return;
   }
-  BeginChange(IsMoveKey(keypress) ? keypress : 0);
-  Command(keypress);
+  BeginChange(command->flags & kMoveRun ? keypress : 0);
+  RunCommand(*command);
   EndChange();
 }
 
 void Render() {
-  if (ViewMode == 0) {
+  if (ViewMode == kDotView) {
     DrawDots();
-  } else if (ViewMode == 2) {
+  } else if (ViewMode == kPolygonView) {
     SortPolygons();
     CheckForVisibility();
     if (CalculationNeeded == 1) CalculateNormals();
@@ -180,11 +80,9 @@ void StartUp() {
   CreateLookupTables();
   SetupLightSource();
   x_text_init();
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
-  SetupPalette();
+  EnterGraphicsScreen();
   NewObject();
-  ViewMode = 2;
+  ViewMode = kPolygonView;
   CalculationNeeded = 1;
 }
 
@@ -194,7 +92,7 @@ int KobMain() {
     Intro();
     NewObject();
     NoteObjectStored();  // the editor starts from the new object, whatever the intro showed
-    ViewMode = 2;
+    ViewMode = kPolygonView;
     LoadFileToOpenAtStart();
     do {
       RunEditor();

@@ -5,7 +5,7 @@
 #include "geometry/fixedl.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
-#include "render/palette.h"
+#include "render/screen.h"
 #include "state/state.h"
 
 namespace {
@@ -57,7 +57,5 @@ void ScaleObject() {
       DotObject[i].oz = FixedMul(DotObject[i].oz, f);
     }
   }
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
-  SetupPalette();
+  EnterGraphicsScreen();
 }

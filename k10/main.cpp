@@ -10,6 +10,7 @@
 #include "k10/info.h"
 #include "k10/render.h"
 #include "kob_version.h"
+#include "state/view.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ void AddViewOptions(CLI::App* command, ViewOptions& o) {
       ->capture_default_str();
   command->add_option("--angles", o.angles_text,
                       "X,Y,Z rotation in half degrees (0-719), as the info panel shows");
-  command->add_option("--depth", o.depth, "distance of the eye, 700-3000")->capture_default_str();
+  const std::string depths = std::to_string(kNearestDepth) + "-" + std::to_string(kFarthestDepth);
+  command->add_option("--depth", o.depth, "distance of the eye, " + depths)->capture_default_str();
   command->add_flag("--numbers", o.numbers, "print each dot's number");
   command->add_flag("--dots", o.dots, "plot every dot");
   command->add_flag("--panel", o.panel, "draw the info panel");

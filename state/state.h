@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "geometry/fixedl.h"
+#include "state/view.h"
 
 constexpr int kMaxDots = 300;
 constexpr int kMaxPolygons = 400;
@@ -52,7 +53,6 @@ extern int NumOfDots, CurrentDot, NumOfPolygons, CurrentPolygon;
 extern int DotXAngle, DotYAngle, DotZAngle;
 extern int XRotation, YRotation, ZRotation;
 extern Fixedpoint Depth;
-constexpr Fixedpoint kDefaultDepth = 1024 * 65536;  // Depth at start and after the '.' key
 extern int ViewMode;
 extern const int DotWindowTop, DotWindowBottom, DotWindowLeft, DotWindowRight;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/editor.h"
 #include "fuzz/editor_case.h"
 #include "geometry/fixedl.h"
@@ -22,11 +23,18 @@ namespace {
 constexpr long kKeyBytes = 1000000;
 constexpr uint32_t kSeed = 20261222;
 
-// The frame's key comes three times in four from the commands (creation weighted above undo
-// and erasing, so that objects grow) and otherwise from all 256 byte values; 'f' comes only
-// from the latter, so the file menu stays a rare visitor. Keys that a dialog waits for are
-// mostly digits, Enter and 'y', so that answers end and polygons get made.
-const std::string kCommandKeys = "?8246-+nNpPcccceExXyYzZaArRoUCCCCCCCCmvS<>.";
+// The frame's key comes three times in four from the key table's commands (creation weighted
+// above undo and erasing, so that objects grow) and otherwise from all 256 byte values; 'f'
+// comes only from the latter, so the file menu stays a rare visitor. Keys that a dialog waits
+// for are mostly digits, Enter and 'y', so that answers end and polygons get made.
+std::string CommandKeys() {
+  std::string keys;
+  for (const Command& command : Commands())
+    if (command.key != 'f') keys.push_back(static_cast<char>(command.key));
+  return keys + "cccCCCCCCC";
+}
+
+const std::string kCommandKeys = CommandKeys();
 const std::string kAnswerKeys = "0123456789\r\r\r\r\r\r\r\ryyyyyyyy";
 
 bool Pickable(const DotTYPE& d) { return d.sx >= 0 && d.sx < 320 && d.sy >= 0 && d.sy < 240; }

@@ -12,7 +12,7 @@
 #include "platform/dos/xlib.h"
 #include "platform/host/hostnames.h"
 #include "platform/host/savefile.h"
-#include "render/palette.h"
+#include "render/screen.h"
 #include "state/state.h"
 #include "ui/k10file.h"
 #include "ui/objectload.h"
@@ -21,11 +21,6 @@
 namespace {
 
 constexpr int kFilenameSize = 80;  // 79 characters and the terminating zero
-
-void SetUpGraphicsScreen() {
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
-}
 
 void ListObjectFilesOrApologise() {
   if (dos_system("dir *.k10 /w/p") != 0)
@@ -81,7 +76,7 @@ void SaveObject() {
   }
   cprintf("\n\nPress any key to return to editor");
   getch();
-  SetUpGraphicsScreen();
+  EnterGraphicsScreen();
 }
 
 void LoadObject() {
@@ -104,7 +99,7 @@ void LoadObject() {
   }
   cprintf("\n\nPress any key to return to editor");
   getch();
-  SetUpGraphicsScreen();
+  EnterGraphicsScreen();
 }
 
 void FileMenu() {
@@ -135,6 +130,5 @@ void FileMenu() {
     case 'Q': time_to_quit = 1; break;
     default: break;
   }
-  SetUpGraphicsScreen();
-  SetupPalette();
+  EnterGraphicsScreen();
 }

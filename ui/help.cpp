@@ -3,6 +3,7 @@
 #include "kob_version.h"
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
+#include "render/screen.h"
 
 namespace {
 
@@ -53,7 +54,5 @@ void ShowHelpScreen() {
   getch();
   for (const char* line : kSecondPart) cprintf("%s", line);
   getch();
-  // The caller loads the palette after the set-up.
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
+  EnterGraphicsScreen();
 }

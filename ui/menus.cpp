@@ -2,15 +2,11 @@
 
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
-#include "render/palette.h"
+#include "render/screen.h"
 #include "state/state.h"
+#include "state/view.h"
 
 namespace {
-
-void GraphicsScreen() {
-  x_set_mode(1, 320);
-  x_set_doublebuffer(240);
-}
 
 bool IsYes(int key) { return key == 'y' || key == 'Y'; }
 
@@ -40,7 +36,7 @@ void ChangeOptions() {
     const int key = getche();
     *q.setting = IsYes(key) ? q.on_yes : q.on_no;
   }
-  GraphicsScreen();
+  EnterGraphicsScreen();
 }
 
 void ChangeViewMode() {
@@ -52,16 +48,15 @@ void ChangeViewMode() {
   cprintf("Select new view mode : ");
   const int key = getche();
   switch (key) {
-    case 'd': ViewMode = 0; break;
-    case 'w': ViewMode = 1; break;
+    case 'd': ViewMode = kDotView; break;
+    case 'w': ViewMode = kWireframeView; break;
     case 'p':
-      ViewMode = 2;
+      ViewMode = kPolygonView;
       CalculationNeeded = 1;
       break;
     default: break;
   }
-  GraphicsScreen();
-  SetupPalette();
+  EnterGraphicsScreen();
 }
 
 void ChangeCameraView() {
@@ -76,23 +71,14 @@ void ChangeCameraView() {
   cprintf("\nWhich camera view would you like to use? : ");
   const int answer = getche();
 
-  struct View {
-    int key, x, y, z;
-  };
-  // Half-degree angles: 180 is a quarter turn.
-  static const View views[] = {
-      {'f', 0, 0, 0},   {'b', 0, 360, 0}, {'l', 0, 180, 0},
-      {'r', 0, 540, 0}, {'a', 540, 0, 0}, {'u', 180, 0, 0},
-  };
   const int lower = (answer >= 'A' && answer <= 'Z') ? answer - 'A' + 'a' : answer;
-  for (const View& v : views) {
-    if (v.key != lower) continue;
+  for (const CameraPreset& v : kCameraPresets) {
+    if (v.name[0] != lower) continue;
     DotXAngle = v.x;
     DotYAngle = v.y;
     DotZAngle = v.z;
   }
   // Every answer stops the spin, so the chosen view stands still.
   XRotation = YRotation = ZRotation = 0;
-  GraphicsScreen();
-  SetupPalette();
+  EnterGraphicsScreen();
 }
