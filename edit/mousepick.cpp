@@ -18,11 +18,11 @@ void StepCursor(int xrel, int yrel) {
   mx = Clamped(static_cast<long long>(mx) + xrel, 0, 319);
   my = Clamped(static_cast<long long>(my) + yrel, 0, 239);
   x_put_pix(MouseErase.x1, MouseErase.y1, VisiblePageOffs, MouseErase.color1);
-  MouseErase.color = x_get_pix(mx, my, VisiblePageOffs);
+  const int under_cursor = x_get_pix(mx, my, VisiblePageOffs);
   x_put_pix(mx, my, VisiblePageOffs, kCurrentOutlineColour);
   MouseErase.x1 = mx;
   MouseErase.y1 = my;
-  MouseErase.color1 = MouseErase.color;
+  MouseErase.color1 = under_cursor;
 }
 
 // The lowest-numbered dot within one pixel of the cursor, or -1.

@@ -90,16 +90,15 @@ inline Snapshot Take() {
 
 inline bool SameDot(const DotTYPE& a, const DotTYPE& b) {
   return a.ox == b.ox && a.oy == b.oy && a.oz == b.oz && a.wx == b.wx && a.wy == b.wy && a.wz == b.wz &&
-         a.sx == b.sx && a.sy == b.sy && a.sz == b.sz && a.ex1 == b.ex1 && a.ey1 == b.ey1 && a.ez1 == b.ez1 &&
-         a.ex2 == b.ex2 && a.ey2 == b.ey2 && a.ez2 == b.ez2 && a.color == b.color;
+         a.sx == b.sx && a.sy == b.sy && a.sz == b.sz && a.ex1 == b.ex1 && a.ey1 == b.ey1 && a.ex2 == b.ex2 &&
+         a.ey2 == b.ey2 && a.color == b.color;
 }
 
 inline bool SamePolygon(const PolygonTYPE& a, const PolygonTYPE& b) {
   return a.NumOfVertices == b.NumOfVertices && std::memcmp(a.vertex, b.vertex, sizeof a.vertex) == 0 &&
          a.distance == b.distance && a.visible == b.visible && a.normalox == b.normalox &&
-         a.normaloy == b.normaloy && a.normaloz == b.normaloz && a.normalwx == b.normalwx &&
-         a.normalwy == b.normalwy && a.normalwz == b.normalwz && a.color == b.color &&
-         a.shadedcolor == b.shadedcolor && a.Highlighted == b.Highlighted;
+         a.normaloy == b.normaloy && a.normaloz == b.normaloz && a.normalwz == b.normalwz &&
+         a.color == b.color && a.shadedcolor == b.shadedcolor && a.Highlighted == b.Highlighted;
 }
 
 // Empty when the current state equals the snapshot, else the first difference.

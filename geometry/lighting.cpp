@@ -61,10 +61,10 @@ void RotateNormals() {
 
   for (int i = 0; i < NumOfPolygons; i++) {
     PolygonTYPE& p = Polygon[i];
-    TurnPair(p.normaloy, p.normaloz, sinxangle, cosxangle, p.normalwz, p.normalwy);
-    p.normalwx = p.normalox;
-    Fixedpoint nz;
-    TurnPair(p.normalwx, p.normalwz, sinyangle, cosyangle, p.normalwx, nz);
+    // Only z is kept: the light lies on the z axis, so the shade needs nothing else.
+    Fixedpoint nx, ny, nz;
+    TurnPair(p.normaloy, p.normaloz, sinxangle, cosxangle, p.normalwz, ny);
+    TurnPair(p.normalox, p.normalwz, sinyangle, cosyangle, nx, nz);
     // Negated because the rotation mirrors the object's axes (oy becomes wz): a normal
     // turned toward the eye comes out negative.
     p.normalwz = WrapSub(0, nz);
@@ -75,7 +75,7 @@ void CalculateColor() {
   for (int i = 0; i < NumOfPolygons; i++) {
     PolygonTYPE& p = Polygon[i];
     // The light lies on the z axis, so only the z term of the dot product is non-zero.
-    dotproduct = FixedMul(p.normalwz, LightSource.z);
+    const Fixedpoint dotproduct = FixedMul(p.normalwz, LightSource.z);
     // The shaded colour number is a 16-bit int: colours from files can be anything.
     const int ramp = WrapAdd16(0, static_cast<int>(static_cast<uint32_t>(p.color) << 4));
     if (dotproduct >= 0) p.shadedcolor = WrapAdd16(ramp, 15);

@@ -27,9 +27,7 @@ void DrawDots() {
     DotTYPE& dot = DotObject[i];
     dot.ex2 = dot.ex1;
     dot.ey2 = dot.ey1;
-    dot.ez2 = dot.ez1;
     dot.ex1 = dot.sx;
     dot.ey1 = dot.sy;
-    dot.ez1 = dot.sz;
   }
 }

@@ -19,7 +19,6 @@ int InfoPanelOn, DotsVisible, NumbersVisible, PolygonHighlighting, CoarseMode, U
 
 int CalculationNeeded;
 LightSourceTYPE LightSource;
-Fixedpoint dotproduct;
 MouseEraseTYPE MouseErase;
 int mx, my;
 int time_to_quit;
@@ -39,8 +38,7 @@ void ResetEditorState() {
   UseMouse = 1;
   CalculationNeeded = 1;
   LightSource = {0, 0, 0};
-  dotproduct = 0;
-  MouseErase = {0, 0, 0, 0};
+  MouseErase = {0, 0, 0};
   mx = my = 0;
   time_to_quit = 0;
 }

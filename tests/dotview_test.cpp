@@ -85,7 +85,7 @@ TEST_F(DotView, DrawsOnlyInsideTheDotWindowAndInFrontOfTheEye) {
     if (c.drawn) expected[{c.sx, c.sy}] = 4;
     EXPECT_EQ(PagePixels(HiddenPageOffs), expected);
     EXPECT_EQ(DotObject[0].ex1, c.sx);  // recorded whether drawn or not
-    EXPECT_EQ(DotObject[0].ez1, c.sz);
+    EXPECT_EQ(DotObject[0].ey1, c.sy);
     EXPECT_TRUE(GuardsIntact());
   }
 }

@@ -205,8 +205,7 @@ TEST_F(K10File, RefusesFilesOutsideTheDataModelAndKeepsTheObject) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A distinctive object in memory, to see that nothing of it changes.
-    for (int i = 0; i < kMaxDots; i++)
-      DotObject[i] = DotTYPE{i, -i, 2 * i, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 5};
+    for (int i = 0; i < kMaxDots; i++) DotObject[i] = DotTYPE{i, -i, 2 * i, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 5};
     for (int i = 0; i < kMaxPolygons; i++) {
       Polygon[i] = PolygonTYPE{};
       Polygon[i].NumOfVertices = i % 26;

@@ -69,7 +69,6 @@ TEST_F(Lighting, WindingDecidesNormalAndShade) {
     EXPECT_EQ(Polygon[0].normaloy, c.ny);
     EXPECT_EQ(Polygon[0].normaloz, c.nz);
     EXPECT_EQ(Polygon[0].normalwz, c.normalwz);
-    EXPECT_EQ(dotproduct, c.normalwz);
     EXPECT_EQ(Polygon[0].shadedcolor, c.shadedcolor);
   }
 }

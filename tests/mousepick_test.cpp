@@ -25,7 +25,7 @@ class MousePickTest : public EditorTest {
     for (int y = 0; y < kPageHeight; y++)
       for (int x = 0; x < kPageWidth; x++) page[y * kPageWidth + x] = Pattern(x, y);
     // As the creation dialog primes it.
-    MouseErase = {0, 0, 0, Pattern(0, 0)};
+    MouseErase = {0, 0, Pattern(0, 0)};
   }
 
   static uint8_t Pattern(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 200 + 20); }

@@ -9,6 +9,7 @@
 #include "platform/machine/machine.h"
 #include "state/state.h"
 #include "ui/k10file.h"
+#include "ui/program_state.h"
 
 const std::vector<uint8_t> kTriangleK10 = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00,
                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x00, 0xFD, 0xFF, 0x01, 0x00,
@@ -30,7 +31,9 @@ void EditorTest::SetUp() {
 
 void EditorTest::Restart() {
   backend = HeadlessBackend{};
+  // The program as it is loaded, then its start-up.
   ResetMachine();
+  ResetProgramState();
   StartUp();
   NewObject();  // as after the intro
   ViewMode = 2;

@@ -18,8 +18,8 @@ bool LoadSampleObject(const std::string& name);
 
 class EditorTest : public ::testing::Test {
  protected:
-  // Headless backend installed, machine reset, the program's start-up without the intro:
-  // the state of the first editor frame.
+  // Headless backend installed, the machine and the program's own state reset as at load,
+  // the program's start-up without the intro: the state of the first editor frame.
   void SetUp() override;
   void TearDown() override;
   // Back to the state SetUp leaves, with the script emptied: for each case of a table that
