@@ -77,9 +77,15 @@ SOURCES = $(shell git ls-files '*.cpp' '*.h')
 format:
 	clang-format -i $(SOURCES)
 
+# The top folders of those sources (app state ... k10 tests fuzz bench tools), as one regex:
+# clang-tidy checks every source file in them and reports on their headers too.
+empty :=
+space := $(empty) $(empty)
+LINT_FOLDERS = $(subst $(space),|,$(sort $(foreach f,$(SOURCES),$(firstword $(subst /, ,$(f))))))
+
 lint: configure
 	clang-format --dry-run --Werror $(SOURCES)
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/(app|state|geometry|render|edit|ui|platform|tests|fuzz|bench|tools)/'
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet -header-filter='/($(LINT_FOLDERS))/' '$(CURDIR)/($(LINT_FOLDERS))/'
 
 # The page needs the fonts the native build converts.
 web: build

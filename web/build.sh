@@ -1,25 +1,23 @@
 #!/usr/bin/env bash
 # Builds the editor as a static web page with Debian's emscripten:
 #   web/build.sh OUT_DIR NATIVE_BUILD_DIR
-# The native build supplies the fonts it converted at build time.
+# The native build supplies the list of sources (NATIVE_BUILD_DIR/web_sources.txt, written by
+# CMake from the layers' own file lists) and the fonts it converted at build time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 native=$(cd "$2" && pwd)
+list="$native/web_sources.txt"
 fonts="$native/generated/fonts.cpp"
+[ -f "$list" ] || { echo "web/build.sh: $list is missing; configure the native build first" >&2; exit 1; }
+# Brings the list up to date with the folders, should one have gained or lost a file.
+cmake --build "$native" --target kob_web_sources >/dev/null
 [ -f "$fonts" ] || { echo "web/build.sh: $fonts is missing; build the native program first" >&2; exit 1; }
 # Debian's emcc needs Node's own modules (acorn) for its JavaScript optimiser.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 cd "$root"
-sources=()
-for f in app/*.cpp state/*.cpp geometry/*.cpp render/*.cpp edit/*.cpp ui/*.cpp platform/host/*.cpp \
-         platform/machine/*.cpp platform/common/*.cpp platform/headless/*.cpp platform/web/*.cpp; do
-  case "$f" in platform/machine/shell.cpp) continue ;; esac  # the browser's own shell stands in
-  case "$f" in platform/host/png.cpp) continue ;; esac       # PNG files are the desktop's (no libpng here)
-  sources+=("$f")
-done
-sources+=("$fonts")
+mapfile -t sources < "$list"
 
 flags=(-std=c++20 -O2 -Wall -Wextra -I"$root" -I"$native/generated")
 mkdir -p "$out/obj"
