@@ -20,6 +20,7 @@
 #include "render/wireframe.h"
 #include "state/state.h"
 #include "state/view.h"
+#include "ui/program_state.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
 
@@ -75,8 +76,7 @@ void RunEditor() {
 }
 
 void StartUp() {
-  ResetEditorState();
-  ClearHistory();  // the undo steps live above the state module, which cannot reach them
+  ResetProgramState();
   CreateLookupTables();
   SetupLightSource();
   x_text_init();

@@ -24,7 +24,7 @@ struct Fan {
 };
 
 std::vector<Fan> RecordFans(BenchObject object) {
-  StartSpinning(object, 2);
+  StartSpinning(object, kPolygonView);
   std::vector<Fan> fans;
   for (int frame = 0; frame < kFrames; frame++) {
     RunEditor();

@@ -13,6 +13,7 @@
 #include "bench/bench_objects.h"
 #include "bench/bench_setup.h"
 #include "platform/sdl/sdl_backend.h"
+#include "state/view.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void WholeFrame(benchmark::State& state, BenchObject object, bool on_surface) {
     return;
   }
   window.AllowSurfacePresent(on_surface);
-  StartSpinning(object, 2);
+  StartSpinning(object, kPolygonView);
   window.Present();
   for (auto _ : state) {
     RunEditor();

@@ -16,17 +16,18 @@ void Frame(benchmark::State& state, BenchObject object, int view) {
   int visible = 0;
   for (auto _ : state) {
     RunEditor();
-    if (view == 2)
+    if (view == kPolygonView)
       for (int p = 0; p < NumOfPolygons; p++) visible += Polygon[p].visible;
   }
-  if (view == 2) state.counters["visible"] = benchmark::Counter(visible, benchmark::Counter::kAvgIterations);
+  if (view == kPolygonView)
+    state.counters["visible"] = benchmark::Counter(visible, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Frame, limits_dots, BenchObject::kLimits, 0)->Apply(Repeated);
-BENCHMARK_CAPTURE(Frame, limits_wireframe, BenchObject::kLimits, 1)->Apply(Repeated);
-BENCHMARK_CAPTURE(Frame, limits_polygons, BenchObject::kLimits, 2)->Apply(Repeated);
-BENCHMARK_CAPTURE(Frame, covering_dots, BenchObject::kCovering, 0)->Apply(Repeated);
-BENCHMARK_CAPTURE(Frame, covering_wireframe, BenchObject::kCovering, 1)->Apply(Repeated);
-BENCHMARK_CAPTURE(Frame, covering_polygons, BenchObject::kCovering, 2)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, limits_dots, BenchObject::kLimits, kDotView)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, limits_wireframe, BenchObject::kLimits, kWireframeView)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, limits_polygons, BenchObject::kLimits, kPolygonView)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, covering_dots, BenchObject::kCovering, kDotView)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, covering_wireframe, BenchObject::kCovering, kWireframeView)->Apply(Repeated);
+BENCHMARK_CAPTURE(Frame, covering_polygons, BenchObject::kCovering, kPolygonView)->Apply(Repeated);

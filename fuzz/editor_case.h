@@ -48,7 +48,7 @@ inline void StartWithoutIntro() {
   ResetMachine();
   StartUp();
   NewObject();
-  ViewMode = 2;
+  ViewMode = kPolygonView;
 }
 
 // Runs frames until the script is used up or the user quits; empty when every frame kept the

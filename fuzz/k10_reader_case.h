@@ -125,7 +125,7 @@ inline std::string ViewDifference(const Snapshot& s) {
 inline void MakeObjectBeforeRead() {
   ResetEditorState();
   NewObject();
-  ViewMode = 2;
+  ViewMode = kPolygonView;
   DotXAngle = 40, DotYAngle = 300, XRotation = 1;
   NumOfDots = 5;
   for (int i = 0; i < kMaxDots; i++) {

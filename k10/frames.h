@@ -4,14 +4,15 @@
 #include <string>
 
 #include "platform/host/png.h"
+#include "state/view.h"
 
 struct ViewOptions {
   std::string view = "polygons";  // polygons, wireframe, dots
   std::string camera = "front";   // front, back, left, right, above, under
   std::string angles_text;        // "X,Y,Z" as given on the command line
   bool angles_given = false;
-  int angles[3] = {0, 0, 0};  // half degrees, as the info panel shows them
-  int depth = 1024;
+  int angles[3] = {0, 0, 0};        // half degrees, as the info panel shows them
+  int depth = kDefaultDepth >> 16;  // whole units
   bool numbers = false, dots = false, panel = false;
   int scale = 1;  // whole-number enlargement
   int size = 0;   // > 0: a square picture of this side around the object

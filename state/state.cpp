@@ -31,7 +31,7 @@ void ResetEditorState() {
   NumOfDots = CurrentDot = NumOfPolygons = CurrentPolygon = 0;
   ResetAngles();
   Depth = kDefaultDepth;
-  ViewMode = 2;
+  ViewMode = kPolygonView;
   InfoPanelOn = 1;
   DotsVisible = NumbersVisible = PolygonHighlighting = 0;
   CoarseMode = 0;
@@ -63,5 +63,5 @@ void NewObject() {
   DotObject[0].oz = 0;
   DotObject[0].color = kCurrentDotColour;
   Polygon[0].Highlighted = 1;
-  ViewMode = 0;
+  ViewMode = kDotView;
 }

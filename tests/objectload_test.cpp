@@ -47,7 +47,7 @@ class ObjectLoad : public ::testing::Test {
   // An object in memory unlike any file below.
   static void MakeDistinctObject() {
     NumOfDots = 5, NumOfPolygons = 2, CurrentDot = 3, CurrentPolygon = 1, CalculationNeeded = 0;
-    for (int i = 0; i < 5; i++) DotObject[i] = DotTYPE{i, -i, 2 * i, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 11};
+    for (int i = 0; i < 5; i++) DotObject[i] = DotTYPE{i, -i, 2 * i, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 11};
     DotObject[3].color = 4;
     Polygon[1].NumOfVertices = 2, Polygon[1].vertex[1] = 4, Polygon[1].Highlighted = 1;
   }
