@@ -9,12 +9,6 @@ Machine machine;
 
 namespace {
 
-uint8_t* const kPage0 = machine.video + kGuardSize;
-uint8_t* const kPage1 = machine.video + 2 * kGuardSize + kPageSize;
-
-// The three guard areas: before page 0, between the pages, after page 1.
-uint8_t* const kGuards[3] = {machine.video, kPage0 + kPageSize, kPage1 + kPageSize};
-
 void SetRgb(int index, int r, int g, int b) {
   machine.palette[3 * index + 0] = static_cast<uint8_t>(r);
   machine.palette[3 * index + 1] = static_cast<uint8_t>(g);
@@ -71,19 +65,11 @@ void ClearTextScreen() {
 void ResetMachine() {
   DropPendingFills();
   std::memset(&machine, 0, sizeof machine);
-  std::memset(machine.video, kGuardByte, sizeof machine.video);
-  std::memset(kPage0, 0, kPageSize);
-  std::memset(kPage1, 0, kPageSize);
+  ResetVideoMemory();
   machine.mode = VideoMode::Text;
   ClearTextScreen();
   machine.mouse_present = true;
   LoadDefaultPalette();
-}
-
-uint8_t* PageMemoryAsIs(unsigned page_offs) {
-  if (page_offs == kPage0Offs) return kPage0;
-  if (page_offs == kPage1Offs) return kPage1;
-  return nullptr;
 }
 
 uint8_t* PageMemory(unsigned page_offs) {
@@ -93,10 +79,7 @@ uint8_t* PageMemory(unsigned page_offs) {
 
 bool GuardsIntact() {
   WritePendingFills();
-  for (const uint8_t* guard : kGuards)
-    for (int i = 0; i < kGuardSize; i++)
-      if (guard[i] != kGuardByte) return false;
-  return true;
+  return GuardBytesIntact();
 }
 
 bool PushKeyByte(uint8_t byte) {

@@ -4,14 +4,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kPageWidth = 320;
-constexpr int kPageHeight = 240;
-constexpr int kPageSize = kPageWidth * kPageHeight;
-constexpr int kGuardSize = 1024;  // guard bytes before, between and after the pages
-constexpr uint8_t kGuardByte = 0xA5;
-constexpr int kVideoSize = 3 * kGuardSize + 2 * kPageSize;
-constexpr unsigned kPage0Offs = 0;  // page offsets as the kit hands them out
-constexpr unsigned kPage1Offs = kPageSize;
+#include "platform/machine/video_memory.h"
 
 constexpr int kTextCols = 80;
 constexpr int kTextRows = 25;
@@ -28,8 +21,7 @@ struct TextCell {
 };
 
 struct Machine {
-  uint8_t video[kVideoSize];  // [guard][page 0][guard][page 1][guard]
-  uint8_t palette[768];       // 256 x (r, g, b), 6-bit levels 0..63
+  uint8_t palette[768];  // 256 x (r, g, b), 6-bit levels 0..63
   VideoMode mode;
   unsigned visible_page_offs;  // the page the display shows (the kit's VisiblePageOffs)
 
@@ -68,9 +60,7 @@ void ClearTextScreen();
 // Page memory for a page offset, or nullptr for an offset that names no page. The fills
 // the kit still holds back are written first, so the memory shows everything drawn.
 uint8_t* PageMemory(unsigned page_offs);
-// The same memory as it stands, for writing the held fills themselves.
-uint8_t* PageMemoryAsIs(unsigned page_offs);
-// True while every guard byte around both pages still holds kGuardByte.
+// True while every guard byte around both pages, the held fills written, still holds kGuardByte.
 bool GuardsIntact();
 
 // Keyboard buffer.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/video_memory.h"
 
 class PageCoverage {
  public:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/machine/machine.h"
 #include "platform/machine/page_coverage.h"
 #include "platform/machine/raster.h"
+#include "platform/machine/video_memory.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/machine/machine.h"
 #include "platform/machine/page_coverage.h"
+#include "platform/machine/video_memory.h"
 
 // Kept out of line on purpose: inlined with a length the compiler knows is at most one
 // row, memset becomes `rep stos`, which costs several times the library's memset on runs

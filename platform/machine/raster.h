@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/video_memory.h"
 
 class PageCoverage;
 

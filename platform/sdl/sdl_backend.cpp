@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/common/cursor_blink.h"
 #include "platform/common/screen_image.h"
 #include "platform/host/signals.h"
 #include "platform/host/trace.h"
@@ -28,7 +29,6 @@ void ReportScreenshot() {
   std::fflush(stdout);
 }
 
-constexpr uint32_t kBlinkMs = 267;  // the cursor changes every 16 refreshes
 constexpr uint32_t kRefreshMs = 1000 / kRetraceHz + 1;
 constexpr uint32_t kMouseWaitMs = 2;  // a mouse poll sleeps this long when nothing happens
 constexpr uint32_t kIdleWaitMs = 1000;
@@ -307,15 +307,9 @@ void SdlBackend::ToggleFullscreen() {
 
 // --- Presenting
 
-bool SdlBackend::CursorPhaseOn() const { return (SDL_GetTicks64() / kBlinkMs) % 2 == 0; }
-
-uint32_t SdlBackend::MsToNextBlink() const {
-  return kBlinkMs - static_cast<uint32_t>(SDL_GetTicks64() % kBlinkMs);
-}
-
 bool SdlBackend::NeedsPresent() const {
   if (machine.picture_changed || repaint_ || !shown_ || shown_mode_ != machine.mode) return true;
-  return machine.mode == VideoMode::Text && shown_cursor_on_ != CursorPhaseOn();
+  return machine.mode == VideoMode::Text && shown_cursor_on_ != CursorPhaseOn(SDL_GetTicks64());
 }
 
 void SdlBackend::PresentIfNeeded() {
@@ -376,7 +370,7 @@ bool SdlBackend::UpdateTextTexture(bool cursor_on) {
 
 bool SdlBackend::Present() {
   if (!renderer_) return false;
-  const bool cursor_on = CursorPhaseOn();
+  const bool cursor_on = CursorPhaseOn(SDL_GetTicks64());
   const bool graphics = machine.mode == VideoMode::Graphics;
   const bool repaint = repaint_ || !shown_ || shown_mode_ != machine.mode;
 
@@ -420,7 +414,7 @@ void SdlBackend::WaitForKey() {
   HandlePendingEvents();
   PresentIfNeeded();
   while (!KeyWaiting()) {
-    const uint32_t timeout = machine.mode == VideoMode::Text ? MsToNextBlink() : kIdleWaitMs;
+    const uint32_t timeout = machine.mode == VideoMode::Text ? MsToNextBlink(SDL_GetTicks64()) : kIdleWaitMs;
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) HandleEvent(event);
     HandlePendingEvents();
@@ -473,7 +467,7 @@ void SdlBackend::Delay(unsigned ms) {
   PresentIfNeeded();
   for (uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
     uint32_t timeout = static_cast<uint32_t>(end - now);
-    if (machine.mode == VideoMode::Text) timeout = std::min(timeout, MsToNextBlink());
+    if (machine.mode == VideoMode::Text) timeout = std::min(timeout, MsToNextBlink(SDL_GetTicks64()));
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) HandleEvent(event);
     HandlePendingEvents();

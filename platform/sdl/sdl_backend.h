@@ -64,8 +64,6 @@ class SdlBackend : public Backend {
   // take it and the renderer must draw. sent: anything changed in the window.
   bool PresentPageOnWindowSurface(bool repaint, bool* sent);
   void ToggleFullscreen();
-  bool CursorPhaseOn() const;
-  uint32_t MsToNextBlink() const;
   // The retrace waits: a plain sleep, or a still picture's wait that any event ends early.
   void SleepUntil(uint64_t deadline);
   void WaitForInputUntil(uint64_t deadline);

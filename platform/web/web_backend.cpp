@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/cursor_blink.h"
 #include "platform/common/screen_image.h"
 #include "platform/dos/xlib.h"
 #include "platform/machine/machine.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr char kCanvas[] = "#kob-canvas";
-constexpr unsigned kBlinkMs = 267;  // the text cursor changes every 16 refreshes
 constexpr unsigned kIdleWaitMs = 1000;
 constexpr unsigned kMouseWaitMs = 10;
 
@@ -77,11 +77,8 @@ EM_JS(void, kob_speaker, (unsigned hz), {
 
 double NowMs() { return emscripten_get_now(); }
 
-bool CursorPhaseOn() { return static_cast<uint64_t>(NowMs() / kBlinkMs) % 2 == 0; }
-
-unsigned MsToNextBlink() {
-  return kBlinkMs - static_cast<unsigned>(static_cast<uint64_t>(NowMs()) % kBlinkMs);
-}
+// The clock in whole milliseconds, for the cursor's blink.
+uint64_t NowWholeMs() { return static_cast<uint64_t>(NowMs()); }
 
 EM_BOOL KeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
   if (!active) return EM_FALSE;
@@ -159,7 +156,7 @@ void WebBackend::OnMouseButtons(int buttons) {
 
 void WebBackend::Present() {
   const bool text = machine.mode == VideoMode::Text;
-  const bool cursor_on = text && CursorPhaseOn();
+  const bool cursor_on = text && CursorPhaseOn(NowWholeMs());
   if (text) {
     if (shown.valid && shown.mode == VideoMode::Text && shown.cursor_on == cursor_on &&
         shown.cursor_x == machine.cursor_x && shown.cursor_y == machine.cursor_y &&
@@ -200,7 +197,7 @@ void WebBackend::WaitForKey() {
   for (;;) {
     Present();
     if (KeyWaiting()) break;
-    kob_wait_event(machine.mode == VideoMode::Text ? MsToNextBlink() : kIdleWaitMs);
+    kob_wait_event(machine.mode == VideoMode::Text ? MsToNextBlink(NowWholeMs()) : kIdleWaitMs);
   }
 }
 

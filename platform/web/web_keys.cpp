@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/common/pc_keyboard.h"
+#include "platform/common/dos_keys.h"
 #include "platform/host/cp437.h"
 #include "platform/host/utf8.h"
 
@@ -21,120 +21,107 @@ char32_t SingleCharacter(const char* s) {
   return pos == name.size() && c != kNotUtf8 ? c : 0;
 }
 
-const CursorKey* CursorBlockKey(const char* name) {
+// The browser's physical key as the PC key there.
+PcKey PcKeyOfCode(const char* code) {
   static const struct {
-    const char* name;
-    const CursorKey* key;
-  } kNames[] = {
-      {"Home", &kHome},        {"ArrowUp", &kUp},    {"PageUp", &kPgUp},    {"ArrowLeft", &kLeft},
-      {"ArrowRight", &kRight}, {"End", &kEnd},       {"ArrowDown", &kDown}, {"PageDown", &kPgDn},
-      {"Insert", &kInsert},    {"Delete", &kDelete},
+    const char* code;
+    PcKey key;
+  } kNamed[] = {
+      {"NumpadDecimal", PcKey::KeypadPoint},
+      {"NumpadAdd", PcKey::KeypadPlus},
+      {"NumpadSubtract", PcKey::KeypadMinus},
+      {"NumpadMultiply", PcKey::KeypadStar},
+      {"NumpadDivide", PcKey::KeypadSlash},
+      {"NumpadEnter", PcKey::KeypadEnter},
+      {"Home", PcKey::Home},
+      {"ArrowUp", PcKey::Up},
+      {"PageUp", PcKey::PageUp},
+      {"ArrowLeft", PcKey::Left},
+      {"ArrowRight", PcKey::Right},
+      {"End", PcKey::End},
+      {"ArrowDown", PcKey::Down},
+      {"PageDown", PcKey::PageDown},
+      {"Insert", PcKey::Insert},
+      {"Delete", PcKey::Delete},
+      {"F10", PcKey::F10},
+      {"F11", PcKey::F11},
+      {"F12", PcKey::F12},
+      {"Escape", PcKey::Escape},
+      {"Enter", PcKey::Enter},
+      {"Backspace", PcKey::Backspace},
+      {"Tab", PcKey::Tab},
   };
-  for (const auto& n : kNames)
-    if (Is(n.name, name)) return n.key;
-  return nullptr;
+  // "KeyA", "Digit1", "Numpad1", "F1": a prefix and one letter or digit.
+  auto one_after = [&](const char* prefix, char first, char last) {
+    const size_t n = std::strlen(prefix);
+    return std::strncmp(code, prefix, n) == 0 && code[n] >= first && code[n] <= last && code[n + 1] == 0
+               ? code[n] - first
+               : -1;
+  };
+  if (const int i = one_after("Key", 'A', 'Z'); i >= 0) return PcKeyAfter(PcKey::A, i);
+  if (const int i = one_after("Digit", '0', '9'); i >= 0) return PcKeyAfter(PcKey::Digit0, i);
+  if (const int i = one_after("Numpad", '0', '9'); i >= 0) return PcKeyAfter(PcKey::Keypad0, i);
+  if (const int i = one_after("F", '1', '9'); i >= 0) return PcKeyAfter(PcKey::F1, i);
+  for (const auto& n : kNamed)
+    if (Is(n.code, code)) return n.key;
+  return PcKey::Other;
 }
 
 }  // namespace
 
 DosKeyBytes TranslateBrowserKey(const BrowserKey& k) {
   DosKeyBytes out;
-  auto one = [&](uint8_t b) {
-    out.bytes[0] = b;
-    out.count = 1;
-    out.handled = true;
-  };
-  auto two = [&](uint8_t scan) {
-    out.bytes[0] = 0;
-    out.bytes[1] = scan;
-    out.count = 2;
-    out.handled = true;
-  };
-  auto cursor = [&](const CursorKey& c) { two(k.alt ? c.alt : k.ctrl ? c.ctrl : c.plain); };
   const char* code = k.code ? k.code : "";
   const char* key = k.key ? k.key : "";
-  // AltGr arrives as Ctrl and Alt together with the character it makes: that is typing.
-  const bool alt_gr = k.ctrl && k.alt && SingleCharacter(key) > 0x20;
-  const bool ctrl = k.ctrl && !alt_gr, alt = k.alt && !alt_gr;
-
-  if (Is(code, "Enter") || Is(code, "NumpadEnter")) {
-    if (alt) out.handled = true;  // Alt+Enter is the window's own key on the desktop
-    else one(ctrl ? 10 : 13);
-    return out;
-  }
-
-  // The keypad: its digit while NumLock is on (the browser then names the digit), else its
-  // cursor key. Keypad 5 without NumLock gives nothing, as on a PC.
-  if (std::strncmp(code, "Numpad", 6) == 0) {
-    const char* rest = code + 6;
-    out.handled = true;
-    if (Is(rest, "Add")) one('+');
-    else if (Is(rest, "Subtract")) one('-');
-    else if (Is(rest, "Multiply")) one('*');
-    else if (Is(rest, "Divide")) one('/');
-    else if (alt) return out;  // Alt+keypad digits compose codes on a PC: not here
-    else if ((rest[0] >= '0' && rest[0] <= '9' && rest[1] == 0) || Is(rest, "Decimal")) {
-      const char32_t c = SingleCharacter(key);
-      const bool numlock = c != 0;
-      if (numlock && !ctrl) one(rest[0] == 'D' ? '.' : static_cast<uint8_t>(rest[0]));
-      else if (const CursorKey* ck = CursorBlockKey(key)) cursor(*ck);
-    }
-    return out;
-  }
-
-  if (Is(code, "Backspace")) {
-    if (alt) two(kAltBackspaceScan);
-    else one(ctrl ? 127 : 8);
-    return out;
-  }
-  if (Is(code, "Tab")) {
-    if (alt) two(kAltTabScan);
-    else if (ctrl) two(kCtrlTabScan);
-    else if (k.shift) two(kShiftTabScan);
-    else one(9);
-    return out;
-  }
-  if (Is(code, "Escape")) {
-    if (alt) two(kAltEscapeScan);
-    else one(27);
-    return out;
-  }
-  if (const CursorKey* c = CursorBlockKey(code)) {
-    cursor(*c);
-    return out;
-  }
-  if (code[0] == 'F' && code[1] >= '1' && code[1] <= '9') {
-    const int n = code[2] == 0 ? code[1] - '0' : (code[1] == '1' && code[2] == '0' && code[3] == 0) ? 10 : 0;
-    if (n == 0) return out;  // F11 and F12 stay the browser's
-    const uint8_t base = alt ? kF1Alt : ctrl ? kF1Ctrl : k.shift ? kF1Shift : kF1Plain;
-    two(static_cast<uint8_t>(base + n - 1));
-    return out;
-  }
-
-  // Letters by the layout's meaning for Ctrl, by position for Alt, as a PC keyboard does.
-  const bool letter_code =
-      std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0;
-  const bool digit_code =
-      std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0;
-  if (ctrl && !alt) {
-    const char32_t c = SingleCharacter(key);
-    if (c >= 'a' && c <= 'z') one(static_cast<uint8_t>(c - 'a' + 1));
-    else if (c >= 'A' && c <= 'Z') one(static_cast<uint8_t>(c - 'A' + 1));
-    else if (letter_code) one(static_cast<uint8_t>(code[3] - 'A' + 1));
-    else out.handled = c != 0;
-    return out;
-  }
-  if (alt) {
-    if (letter_code && !ctrl) two(kLetterScan[code[3] - 'A']);
-    else if (digit_code && !ctrl) two(kAltDigitScan[code[5] - '0']);
-    return out;
-  }
-
   const char32_t c = SingleCharacter(key);
-  if (c >= 0x20 && c != 0x7F) {
+  PcKeyPress press;
+  press.key = PcKeyOfCode(code);
+  // Function keys past F10 stay the browser's, whatever they mean.
+  if (press.key == PcKey::F11 || press.key == PcKey::F12 ||
+      (press.key == PcKey::Other && code[0] == 'F' && code[1] >= '1' && code[1] <= '9'))
+    return out;
+  // AltGr arrives as Ctrl and Alt together with the character it makes: that is typing. The
+  // cursor block types nothing, so it takes its modifiers as they are.
+  const bool alt_gr = k.ctrl && k.alt && c > 0x20 && !IsCursorBlock(press.key);
+  if (c >= 'a' && c <= 'z') press.letter = static_cast<char>(c);
+  else if (c >= 'A' && c <= 'Z') press.letter = static_cast<char>(c - 'A' + 'a');
+  press.shift = k.shift;
+  press.ctrl = k.ctrl && !alt_gr;
+  press.alt = k.alt && !alt_gr;
+  // With NumLock on the browser names the keypad key's digit, else the cursor key it stands for.
+  press.keypad_digits = c != 0;
+
+  // The keypad is the program's, all of it. Without its digits it goes by the cursor key the
+  // browser names; with them Ctrl finds none to go by, and keypad 5 stands for none.
+  const bool keypad = std::strncmp(code, "Numpad", 6) == 0;
+  if (keypad && press.key == PcKey::Other) {
     out.handled = true;
-    const int b = Cp437FromUnicode(c);
-    if (b >= 0) one(static_cast<uint8_t>(b));
+    return out;
+  }
+  if (IsKeypadDigit(press.key) && !press.alt && (press.ctrl || !press.keypad_digits)) {
+    const PcKey named = PcKeyOfCode(key);
+    press.key = IsCursorBlock(named) ? named : PcKey::Keypad5;
+  }
+
+  const DosKeyCode dos = TranslatePcKey(press);
+  for (int i = 0; i < dos.count; i++) out.bytes[i] = dos.bytes[i];
+  out.count = dos.count;
+  switch (dos.text) {
+    case KeyText::None: out.handled = true; break;
+    // Ctrl with any character is the program's, so the browser's own Ctrl keys stay away.
+    case KeyText::Replaced:
+      out.handled = keypad || out.count > 0 || (press.ctrl && !press.alt && c != 0);
+      break;
+    case KeyText::Follows:
+      if (c >= 0x20 && c != 0x7F) {
+        out.handled = true;
+        const int b = Cp437FromUnicode(c);
+        if (b >= 0) {
+          out.bytes[0] = static_cast<uint8_t>(b);
+          out.count = 1;
+        }
+      }
+      break;
   }
   return out;
 }
