@@ -20,6 +20,7 @@
 #include "render/wireframe.h"
 #include "state/state.h"
 #include "state/view.h"
+#include "ui/autosave.h"
 #include "ui/program_state.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
@@ -73,6 +74,7 @@ void RunEditor() {
   if (InfoPanelOn == 1) UpdateInfoPanel();
   CalculationNeeded = 0;
   x_page_flip(0, 0);
+  AutosaveIfDue(CurrentBackend().Milliseconds());
 }
 
 void StartUp() {
@@ -92,6 +94,7 @@ int KobMain() {
     Intro();
     NewObject();
     NoteObjectStored();  // the editor starts from the new object, whatever the intro showed
+    RecoverAbandonedAutosaves();
     ViewMode = kPolygonView;
     LoadFileToOpenAtStart();
     do {
@@ -102,7 +105,8 @@ int KobMain() {
     // ends the way "[Q]uit" does.
   }
 
-  KeepRecoveryCopy();
+  // 3 says that a changed object was lost: no copy of it could be kept.
+  const int status = KeepRecoveryCopy() ? 0 : 3;
   x_text_mode();
   // On the text screen as on DOS, and on standard output so it stays in the terminal.
   for (const char* line : kExitText) {
@@ -110,5 +114,5 @@ int KobMain() {
     std::fputs(line, stdout);
   }
   std::fflush(stdout);
-  return 0;
+  return status;
 }

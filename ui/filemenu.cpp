@@ -42,6 +42,11 @@ void ReportSave(const SaveResult& result) {
     case SaveOutcome::FailedInPlace:
       cprintf("\n\nThe object was not saved (%s).\n", std::strerror(result.error));
       break;
+    case SaveOutcome::LinkRefused:
+      cprintf(
+          "\n\nThe object was not saved: in a shared folder a link is followed only\n"
+          "when it is yours or the folder owner's.\n");
+      break;
   }
 }
 
@@ -68,7 +73,11 @@ void SaveObject() {
   SaveResult result{SaveOutcome::CannotOpen, 0};
   if (content.empty())
     result = SaveResult{SaveOutcome::FailedKept, EINVAL};  // counts past the arrays: nothing to write
-  else if (filename[0] != '\0') result = SaveFile(HostFileName(filename), content);
+  else if (filename[0] != '\0')
+    result = SaveFile(HostFileName(filename), content,
+                      [&content](const std::string& path, const auto* old, int error) {
+                        KeepReplacedCopy(path, old, error, content);
+                      });
   ReportSave(result);
   if (result.outcome == SaveOutcome::Saved) {
     WarnOfPolygonsOffTheDots();

@@ -30,6 +30,7 @@ class HeadlessBackend : public Backend {
   void WaitForMouse() override;
   void SetMouseCapture(bool on) override { mouse_captured = on; }
   void SetSpeaker(unsigned hz) override { speaker_hz = hz; }
+  uint64_t Milliseconds() override { return virtual_ms; }
 
   // A program that only polls for a key (as the intro does) would spin for ever on an
   // empty script: after this many frames in a row without any key, the next flip throws.

@@ -202,7 +202,41 @@ Rename ReplaceByRename(const std::string& path, const struct stat* old, const st
   return Rename::Done;
 }
 
-SaveResult ReplaceRegularFile(const std::string& path, const std::vector<uint8_t>& content) {
+// A file larger than this is no object file: its bytes are not read for keeping.
+constexpr off_t kLargestKept = 16 << 20;
+
+// Reads the file that old describes, checking that the name still leads to it.
+int ReadOldContent(const std::string& path, const struct stat& old, std::vector<uint8_t>& bytes) {
+  if (old.st_size > kLargestKept) return EFBIG;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0) error = errno;
+  else if (st.st_dev != old.st_dev || st.st_ino != old.st_ino) error = ESTALE;
+  bytes.clear();
+  uint8_t buffer[16384];
+  while (error == 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (static_cast<off_t>(bytes.size()) > kLargestKept) error = EFBIG;
+  }
+  close(fd);
+  return error;
+}
+
+void KeepOldContent(const std::string& path, const struct stat& old, const OldContentKeeper& keep_old) {
+  if (!keep_old) return;
+  std::vector<uint8_t> bytes;
+  const int error = ReadOldContent(path, old, bytes);
+  keep_old(path, error == 0 ? &bytes : nullptr, error);
+}
+
+SaveResult ReplaceRegularFile(const std::string& path, const std::vector<uint8_t>& content,
+                              const OldContentKeeper& keep_old) {
   // Opening it for writing first says whether "wb" could write it at all.
   const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Failed(SaveOutcome::CannotOpen, errno);
@@ -211,6 +245,9 @@ SaveResult ReplaceRegularFile(const std::string& path, const std::vector<uint8_t
     close(fd);
     return WriteThrough(path, content);
   }
+  // Before either way of writing: a kill in the middle of an in-place write then leaves
+  // the old version whole in the keeper's copy.
+  KeepOldContent(path, old, keep_old);
   if (old.st_nlink == 1) {
     int error = 0;
     switch (ReplaceByRename(path, &old, content, error)) {
@@ -222,22 +259,68 @@ SaveResult ReplaceRegularFile(const std::string& path, const std::vector<uint8_t
   return WriteInPlace(fd, content);
 }
 
+// The folder part of a name, for a link's relative target and for its folder's rule.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The kernel's protected-symlinks rule: in a sticky folder that others may write, a link is
+// followed only when it belongs to the one following it or to the folder's owner.
+bool MayFollowLink(const std::string& link, const struct stat& link_st) {
+  struct stat folder;
+  if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
+  if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & S_IWOTH)) return true;
+  return link_st.st_uid == geteuid() || link_st.st_uid == folder.st_uid;
+}
+
+enum class Follow { Done, Refused, Failed };
+
+// Follows the chain of links from name, one link at a time, to the name that is no link
+// (which may not exist); each link must pass the rule above.
+Follow FollowLinks(const std::string& name, std::string& path, int& error) {
+  path = name;
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Follow::Done;
+    if (!MayFollowLink(path, st)) return Follow::Refused;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) {
+      error = errno;
+      return Follow::Failed;
+    }
+    if (n == 0) {
+      error = ENOENT;
+      return Follow::Failed;
+    }
+    target[n] = '\0';
+    path = target[0] == '/' ? std::string(target) : FolderOf(path) + "/" + target;
+  }
+  error = ELOOP;
+  return Follow::Failed;
+}
+
 }  // namespace
 
-SaveResult SaveFile(const std::string& name, const std::vector<uint8_t>& content) {
+SaveResult SaveFile(const std::string& name, const std::vector<uint8_t>& content,
+                    const OldContentKeeper& keep_old) {
   if (name.empty()) return Failed(SaveOutcome::CannotOpen, ENOENT);
   QuitSignalsHeld held;
-  std::string path = name;
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Save through the link, as writing to the name would: replace the file it names.
-    char resolved[PATH_MAX];
-    if (!realpath(name.c_str(), resolved)) return WriteThrough(name, content);
-    path = resolved;
+  // Save through a link, as writing to the name would: replace the file it names.
+  std::string path;
+  int error = 0;
+  switch (FollowLinks(name, path, error)) {
+    case Follow::Done: break;
+    case Follow::Refused: return Failed(SaveOutcome::LinkRefused, EACCES);
+    case Follow::Failed: return Failed(SaveOutcome::CannotOpen, error);
   }
+  struct stat st;
+  if (path != name && lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+    return WriteThrough(name, content);  // a link to nothing yet: "wb" makes its target
   if (stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return Failed(SaveOutcome::CannotOpen, errno);
-    int error = 0;
     switch (ReplaceByRename(path, nullptr, content, error)) {
       case Rename::Done: return {SaveOutcome::Saved, 0};
       case Rename::Failed: return Failed(SaveOutcome::FailedKept, error);
@@ -246,7 +329,7 @@ SaveResult SaveFile(const std::string& name, const std::vector<uint8_t>& content
   }
   if (S_ISDIR(st.st_mode)) return Failed(SaveOutcome::CannotOpen, EISDIR);
   if (!S_ISREG(st.st_mode)) return WriteThrough(path, content);
-  return ReplaceRegularFile(path, content);
+  return ReplaceRegularFile(path, content, keep_old);
 }
 
 bool IsSaveTemporaryName(const std::string& name) {

@@ -1,5 +1,7 @@
 #include "platform/machine/backend.h"
 
+#include <chrono>
+
 #include "platform/machine/machine.h"
 
 namespace {
@@ -24,6 +26,12 @@ InputlessBackend built_in;
 Backend* current = &built_in;
 
 }  // namespace
+
+uint64_t Backend::Milliseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 Backend& CurrentBackend() { return *current; }
 

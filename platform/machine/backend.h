@@ -1,6 +1,7 @@
 // What a backend does for the machine: bring input in, show the picture, keep time.
 // The SDL backend drives a real window; the headless one runs scripted tests.
 #pragma once
+#include <cstdint>
 #include <stdexcept>
 
 // A wait that nothing can ever end: no key, frame or mouse step will come. Thrown instead of
@@ -34,6 +35,9 @@ class Backend {
   virtual void SetMouseCapture(bool on) = 0;
   // The speaker: a square wave at hz, or silence for 0.
   virtual void SetSpeaker(unsigned hz) = 0;
+  // The machine's clock in milliseconds, from an arbitrary start: the host's steady clock,
+  // or a test backend's virtual time.
+  virtual uint64_t Milliseconds();
 };
 
 // The backend in use. Until one is installed (and after InstallBackend(nullptr)) a backend

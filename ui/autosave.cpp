@@ -1,0 +1,167 @@
+#include "ui/autosave.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ui/k10file.h"
+#include "ui/recovery.h"
+#include "ui/recovery_folder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint64_t kInterval = 2 * 60 * 1000;  // milliseconds
+constexpr const char* kAutosavePrefix = "autosave-";
+constexpr off_t kLargestObject = 1 << 20;  // far beyond any object file
+
+bool started = false;
+uint64_t last_ms = 0;
+std::string written_path;  // the autosave this process wrote, while it stands
+Bytes written;             // what it holds
+bool failure_told = false;
+
+std::string AutosaveName(long pid) { return kAutosavePrefix + std::to_string(pid) + ".k10"; }
+
+// The process id in an autosave's name, or -1 when the name is not one.
+long AutosaveOwner(const char* name) {
+  const size_t lead = std::strlen(kAutosavePrefix);
+  if (std::strncmp(name, kAutosavePrefix, lead) != 0) return -1;
+  char* end = nullptr;
+  const long pid = std::strtol(name + lead, &end, 10);
+  if (end == name + lead || name[lead] < '1' || name[lead] > '9' || std::strcmp(end, ".k10") != 0) return -1;
+  return pid;
+}
+
+bool WriteAll(int fd, const Bytes& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return fsync(fd) == 0;
+}
+
+// The whole file written beside the autosave, then renamed over it: a kill in the middle
+// leaves the previous autosave whole. Empty on success, else why not.
+std::string WriteAutosave(const std::string& path, const Bytes& bytes) {
+  const std::string part = path + ".part";
+  const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  bool ok = WriteAll(fd, bytes);
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(part.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) return "";
+  unlink(part.c_str());
+  return std::strerror(error);
+}
+
+void TellFailure(const std::string& folder, const std::string& why) {
+  if (failure_told) return;
+  failure_told = true;
+  std::fprintf(stderr, "kob: the object could not be autosaved in %s: %s\n",
+               folder.empty() ? "the state folder" : folder.c_str(), why.c_str());
+  std::fflush(stderr);
+}
+
+// Reads an autosave whole; false when it cannot be read or is too large to be one.
+bool ReadAutosave(int folder_fd, const char* name, Bytes& bytes) {
+  const int fd = openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestObject;
+  bytes.assign(ok ? static_cast<size_t>(st.st_size) : 0, 0);
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void AutosaveIfDue(uint64_t now_ms) {
+  if (!started || now_ms < last_ms) {  // a clock that went back is a new start
+    started = true;
+    last_ms = now_ms;
+  }
+  if (now_ms - last_ms < kInterval) return;
+  last_ms = now_ms;
+  const Bytes bytes = K10Bytes();
+  if (IsStoredObject(bytes)) RemoveAutosave();  // changed back to what a file holds
+  if (bytes.empty() || IsStoredObject(bytes) || bytes == written) return;
+  std::string folder, why;
+  if (!RecoveryFolder(folder, why)) {
+    TellFailure(folder, why);
+    return;
+  }
+  const std::string path = folder + "/" + AutosaveName(getpid());
+  why = WriteAutosave(path, bytes);
+  if (!why.empty()) {
+    TellFailure(folder, why);
+    return;
+  }
+  written_path = path;
+  written = bytes;
+  failure_told = false;
+}
+
+void RemoveAutosave() {
+  if (!written_path.empty()) unlink(written_path.c_str());
+  written_path.clear();
+  written.clear();
+}
+
+void RecoverAbandonedAutosaves() {
+  std::string folder, why;
+  if (!RecoveryFolder(folder, why)) return;  // the first copy that needs it says why
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  bool made = false;
+  while (const dirent* entry = readdir(dir)) {
+    const long pid = AutosaveOwner(entry->d_name);
+    if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    Bytes bytes;
+    if (!ReadAutosave(fd, entry->d_name, bytes)) continue;
+    const std::string copy = WriteNewCopy(folder, kUnsavedPrefix, bytes);
+    if (copy.empty()) {
+      std::fprintf(stderr, "kob: the autosave %s/%s could not be made a recovery copy: %s\n", folder.c_str(),
+                   entry->d_name, std::strerror(errno));
+      continue;
+    }
+    unlinkat(fd, entry->d_name, 0);
+    made = true;
+    std::printf("The autosave of an editor that ended (process %ld) was kept in %s\n", pid, copy.c_str());
+  }
+  closedir(dir);
+  if (made) RemoveOldCopies(folder, kUnsavedPrefix);
+  std::fflush(stdout);
+  std::fflush(stderr);
+}

@@ -1,0 +1,14 @@
+// The autosave: an object with changes not yet stored is written every two minutes to
+// autosave-PID.k10 in the recovery folder, so that a power cut or a kill loses at most that
+// much work. An autosave left by an editor that no longer runs becomes a recovery copy.
+#pragma once
+#include <cstdint>
+
+// Writes the autosave when two minutes have passed since the last one (or since the first
+// call) and the object holds changes that neither a file nor the autosave holds.
+void AutosaveIfDue(uint64_t now_ms);
+// The object is stored, or kept as a recovery copy: the autosave is no longer needed.
+void RemoveAutosave();
+// Turns the autosave of every editor process that has ended into a recovery copy, with one
+// line on standard output for each.
+void RecoverAbandonedAutosaves();
