@@ -3,7 +3,9 @@
 #include "ui/recovery.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -227,8 +229,9 @@ TEST_F(Recovery, ACopyNeverReplacesAnother) {
   EXPECT_EQ(heights, (std::vector<int>{5, 6}));
 }
 
-TEST_F(Recovery, TheNewestTwentyCopiesAreKept) {
-  fs::create_directories(folder_);
+// Beyond the newest 20, a copy is removed only once it is a week old: a burst of quits
+// never costs a copy made minutes before.
+TEST_F(Recovery, TheNewestTwentyCopiesAreKeptAndNoneYoungerThanAWeekIsRemoved) {
   std::vector<std::string> old_copies;
   for (int s = 0; s <= 24; s++) {
     char name[64];
@@ -240,18 +243,90 @@ TEST_F(Recovery, TheNewestTwentyCopiesAreKept) {
   old_copies.push_back("unsaved-20200101-000024-10.k10");
   const std::vector<std::string> others = {"notes.txt", "unsaved-draft.k10", "unsaved-20200101-000000.txt",
                                            "unsaved-20200101-000000-.k10"};
-  for (const std::string& name : old_copies) WriteFileBytes(folder_ / name, {1});
-  for (const std::string& name : others) WriteFileBytes(folder_ / name, {1});
-  MoveDot(5);
-  Keep();
-  ASSERT_EQ(err_, "");
-  const std::string made =
-      fs::path(out_.substr(out_.rfind(' ') + 1, out_.size() - out_.rfind(' ') - 2)).filename();
-  std::vector<std::string> expected(old_copies.begin() + 8, old_copies.end());  // the newest 19
-  expected.push_back(made);
-  expected.insert(expected.end(), others.begin(), others.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(Names(folder_), expected);
+  const std::time_t now = std::time(nullptr);
+  const std::time_t eight_days = 8 * 24 * 3600, six_days = 6 * 24 * 3600;
+  struct Case {
+    const char* name;
+    std::function<std::time_t(size_t)> age;  // of old_copies[i], in seconds
+  } cases[] = {
+      {"all a week old: the newest 19 stay beside the new one", [&](size_t) { return eight_days; }},
+      {"all made seconds ago: none goes", [](size_t) { return std::time_t{10}; }},
+      {"six days old: none goes", [&](size_t) { return six_days; }},
+      {"the 3 oldest young, the rest old: only the old beyond 20 go",
+       [&](size_t i) { return i < 3 ? std::time_t{10} : eight_days; }},
+  };
+  const size_t beyond_twenty = old_copies.size() - 19;  // with the new copy, these are the oldest
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::permissions(folder_, fs::perms::owner_all);
+    for (size_t i = 0; i < old_copies.size(); i++) {
+      const fs::path path = folder_ / old_copies[i];
+      WriteFileBytes(path, {1});
+      const timespec times[2] = {{now - c.age(i), 0}, {now - c.age(i), 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    for (const std::string& name : others) WriteFileBytes(folder_ / name, {1});
+    NoteObjectStored();
+    MoveDot(DotObject[0].oz == 0 ? 5 : 0);
+    EXPECT_TRUE(KeepRecoveryCopy());
+    Keep();  // the same object: no second copy, no output
+    ASSERT_EQ(err_, "");
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < old_copies.size(); i++)
+      if (i >= beyond_twenty || c.age(i) < eight_days) expected.push_back(old_copies[i]);
+    expected.insert(expected.end(), others.begin(), others.end());
+    std::vector<std::string> names = Names(folder_);
+    ASSERT_EQ(names.size(), expected.size() + 1);
+    std::erase_if(names, [&](const std::string& n) {
+      return std::find(expected.begin(), expected.end(), n) == expected.end() && n.starts_with("unsaved-2");
+    });
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+  }
+}
+
+// A state folder that another user could have put there or may write to is not used: the
+// copy is refused with one line, and nothing in the folder is touched.
+TEST_F(Recovery, AFolderNotTheUsersOwnIsNotUsed) {
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool other_owner;
+    const char* why;
+  } cases[] = {
+      {"open to all", fs::perms::all, false, "others may write to the folder, so it is not used"},
+      {"writable by the group", fs::perms::owner_all | fs::perms::group_all, false,
+       "others may write to the folder, so it is not used"},
+      {"another user's", fs::perms::owner_all, true, "the folder belongs to another user, so it is not used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.other_owner && geteuid() != 0) {
+      std::printf("skipped: a folder of another user needs root to make\n");
+      continue;
+    }
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const fs::path theirs = folder_ / "unsaved-20000101-000000.k10";
+    WriteFileBytes(theirs, {7});
+    const timespec old_times[2] = {{0, 0}, {0, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, theirs.c_str(), old_times, 0), 0);
+    fs::permissions(folder_, c.mode);
+    if (c.other_owner) ASSERT_EQ(chown(folder_.c_str(), 65534, 65534), 0);
+    NoteObjectStored();
+    MoveDot(DotObject[0].oz == 0 ? 5 : 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KeepRecoveryCopy());
+    out_ = testing::internal::GetCapturedStdout();
+    err_ = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_, "kob: the unsaved object could not be kept in " + folder_.string() + ": " + c.why + "\n");
+    EXPECT_EQ(Names(folder_), std::vector<std::string>{theirs.filename().string()});
+    fs::permissions(folder_, fs::perms::owner_all);
+  }
 }
 
 // A copy that cannot be written is reported on standard error, and the call returns.
@@ -270,7 +345,11 @@ TEST_F(Recovery, AFailureIsReportedAndTheCallReturns) {
     SCOPED_TRACE(c.name);
     const ScopedEnv state("XDG_STATE_HOME", c.state_home.string());
     MoveDot(5);
-    Keep();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KeepRecoveryCopy());
+    out_ = testing::internal::GetCapturedStdout();
+    err_ = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out_, "");
     EXPECT_EQ(err_, "kob: the unsaved object could not be kept in " + (c.state_home / "kob").string() +
                         ": Not a directory\n");
