@@ -2,8 +2,8 @@
 // kept, and what a failure does.
 #include "ui/recovery.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // Saving over a file keeps its old bytes in the recovery folder first, through the real
 // save dialog on real files: the copy's name and bytes, none for equal bytes, the in-place
 // save of a hard-linked file, a folder that cannot take the copy, and kills mid-save.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,7 +122,8 @@ TEST_F(ReplacedCopy, AFolderThatCannotTakeTheCopyDoesNotStopTheSave) {
 TEST_F(ReplacedCopy, EachKindKeepsItsOwnNewestTwenty) {
   fs::create_directories("state/kob");
   fs::permissions("state/kob", fs::perms::owner_all);
-  const timespec week_old[2] = {{std::time(nullptr) - 8 * 24 * 3600, 0}, {std::time(nullptr) - 8 * 24 * 3600, 0}};
+  const timespec week_old[2] = {{std::time(nullptr) - 8 * 24 * 3600, 0},
+                                {std::time(nullptr) - 8 * 24 * 3600, 0}};
   for (int i = 0; i < 25; i++)
     for (const char* kind : {"unsaved-", "replaced-house-"}) {
       char name[80];
@@ -158,9 +159,10 @@ TEST_F(ReplacedCopy, AKillDuringAnInPlaceSaveLeavesTheOldVersionWhole) {
     const pid_t child = fork();
     if (child == 0) {
       if (!std::freopen("/dev/null", "w", stdout)) _exit(2);
-      const bool saved = SaveFile("linked.k10", new_bytes, [&](const std::string& path, const Bytes* old, int error) {
-                           KeepReplacedCopy(path, old, error, new_bytes);
-                         }).outcome == SaveOutcome::Saved;
+      const bool saved =
+          SaveFile("linked.k10", new_bytes, [&](const std::string& path, const Bytes* old, int error) {
+            KeepReplacedCopy(path, old, error, new_bytes);
+          }).outcome == SaveOutcome::Saved;
       _exit(saved ? 0 : 1);
     }
     usleep(std::uniform_int_distribution<int>(0, 3000)(random));

@@ -164,3 +164,50 @@ TEST(SaveTemporaryName, IsRecognisedOnlyInItsOwnForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a sticky folder that others may write, a link is followed only when it is the user's or
+// the folder owner's, as the kernel's protected-symlinks rule has it; elsewhere always.
+TEST(SaveFileLinks, InASharedStickyFolderOnlyTheUsersOrTheOwnersLinkIsFollowed) {
+  ScratchDir scratch("kob-sticky");
+  ASSERT_FALSE(scratch.path().empty());
+  const uid_t other = 65534;
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool link_by_other, folder_by_other, followed;
+  } cases[] = {
+      {"the user's link", fs::perms::all | fs::perms::sticky_bit, false, false, true},
+      {"another user's link", fs::perms::all | fs::perms::sticky_bit, true, false, false},
+      {"the folder owner's link", fs::perms::all | fs::perms::sticky_bit, true, true, true},
+      {"another user's link, folder not sticky", fs::perms::all, true, false, true},
+      {"another user's link, sticky folder only the owner writes",
+       fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+           fs::perms::others_exec | fs::perms::sticky_bit,
+       true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.link_by_other || c.folder_by_other) && geteuid() != 0) {
+      std::printf("skipped: links of another user need root to make\n");
+      continue;
+    }
+    const std::string folder = scratch.path() + "/shared";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const std::string target = scratch.path() + "/target.k10", link = folder + "/link.k10";
+    WriteFileBytes(target, kOld);
+    fs::create_symlink(target, link);
+    if (c.link_by_other) ASSERT_EQ(lchown(link.c_str(), other, other), 0);
+    if (c.folder_by_other) ASSERT_EQ(chown(folder.c_str(), other, other), 0);
+    fs::permissions(folder, c.mode);
+    const SaveResult result = SaveFile(link, kNew);
+    EXPECT_EQ(result.outcome, c.followed ? SaveOutcome::Saved : SaveOutcome::LinkRefused);
+    EXPECT_EQ(Read(target), c.followed ? kNew : kOld);
+    EXPECT_TRUE(fs::is_symlink(link));
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+}
+
+}  // namespace
