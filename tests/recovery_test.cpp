@@ -314,7 +314,9 @@ TEST_F(Recovery, AFolderNotTheUsersOwnIsNotUsed) {
     const timespec old_times[2] = {{0, 0}, {0, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, theirs.c_str(), old_times, 0), 0);
     fs::permissions(folder_, c.mode);
-    if (c.other_owner) ASSERT_EQ(chown(folder_.c_str(), 65534, 65534), 0);
+    if (c.other_owner) {
+      ASSERT_EQ(chown(folder_.c_str(), 65534, 65534), 0);
+    }
     NoteObjectStored();
     MoveDot(DotObject[0].oz == 0 ? 5 : 0);
     testing::internal::CaptureStdout();
