@@ -20,6 +20,7 @@
 #include "render/wireframe.h"
 #include "state/state.h"
 #include "state/view.h"
+#include "ui/current_file.h"
 #include "ui/program_state.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
@@ -72,6 +73,7 @@ void RunEditor() {
   Render();
   if (InfoPanelOn == 1) UpdateInfoPanel();
   CalculationNeeded = 0;
+  CurrentBackend().SetTitle(WindowTitle());
   x_page_flip(0, 0);
 }
 

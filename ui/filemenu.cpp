@@ -14,6 +14,7 @@
 #include "platform/host/savefile.h"
 #include "render/screen.h"
 #include "state/state.h"
+#include "ui/current_file.h"
 #include "ui/k10file.h"
 #include "ui/objectload.h"
 #include "ui/recovery.h"
@@ -56,6 +57,28 @@ void WarnOfPolygonsOffTheDots() {
             FirstPolygonOffTheDots(), count - 1);
 }
 
+// Writes the object to the host file and says how it went; a file it reached becomes the
+// current file.
+void WriteObjectAndReport(const std::string& host_path) {
+  const std::vector<uint8_t> content = K10Bytes();
+  SaveResult result{SaveOutcome::CannotOpen, 0};
+  if (content.empty())
+    result = SaveResult{SaveOutcome::FailedKept, EINVAL};  // counts past the arrays: nothing to write
+  else if (!host_path.empty()) result = SaveFile(host_path, content);
+  ReportSave(result);
+  if (result.outcome == SaveOutcome::Saved) {
+    WarnOfPolygonsOffTheDots();
+    NoteObjectStored();
+    SetCurrentFile(host_path);
+  }
+}
+
+void ReturnToEditor() {
+  cprintf("\n\nPress any key to return to editor");
+  getch();
+  EnterGraphicsScreen();
+}
+
 }  // namespace
 
 void SaveObject() {
@@ -64,19 +87,24 @@ void SaveObject() {
   ListObjectFilesOrApologise();
   char filename[kFilenameSize];
   ReadFilename(filename);
-  const std::vector<uint8_t> content = K10Bytes();
-  SaveResult result{SaveOutcome::CannotOpen, 0};
-  if (content.empty())
-    result = SaveResult{SaveOutcome::FailedKept, EINVAL};  // counts past the arrays: nothing to write
-  else if (filename[0] != '\0') result = SaveFile(HostFileName(filename), content);
-  ReportSave(result);
-  if (result.outcome == SaveOutcome::Saved) {
-    WarnOfPolygonsOffTheDots();
-    NoteObjectStored();
+  WriteObjectAndReport(filename[0] != '\0' ? HostFileName(filename) : std::string());
+  ReturnToEditor();
+}
+
+void SaveToCurrentFile() {
+  if (CurrentFile().empty()) {
+    SaveObject();
+    return;
   }
-  cprintf("\n\nPress any key to return to editor");
-  getch();
-  EnterGraphicsScreen();
+  x_text_mode();
+  cprintf("SAVE OBJECT\n===========\n\n");
+  WriteObjectAndReport(CurrentFile());
+  ReturnToEditor();
+}
+
+void ReportFailedLoad(const LoadedObject& loaded) {
+  if (loaded.failure == LoadFailure::CannotOpen) cprintf("\n\nCannot open input file.\n");
+  else cprintf("\n\n%s\n", loaded.sentence.c_str());
 }
 
 void LoadObject() {
@@ -86,20 +114,17 @@ void LoadObject() {
   char filename[kFilenameSize];
   ReadFilename(filename);
   const LoadedObject loaded = LoadTypedObjectFile(filename);
-  if (loaded.failure == LoadFailure::CannotOpen) {
-    cprintf("\n\nCannot open input file.\n");
-  } else if (loaded.failure != LoadFailure::None) {
-    cprintf("\n\n%s\n", loaded.sentence.c_str());
+  if (loaded.failure != LoadFailure::None) {
+    ReportFailedLoad(loaded);
   } else {
     KeepRecoveryCopy();
     StartEditingObject(loaded.object);
     NoteObjectStored();
+    SetCurrentFile(HostFileName(filename));
     cprintf("\n\nObject loaded.\n");
     if (loaded.object.left_out > 0) cprintf("%s\n", LeftOutSentence(loaded.object.left_out).c_str());
   }
-  cprintf("\n\nPress any key to return to editor");
-  getch();
-  EnterGraphicsScreen();
+  ReturnToEditor();
 }
 
 void FileMenu() {
@@ -122,6 +147,7 @@ void FileMenu() {
       KeepRecoveryCopy();
       NewObject();
       NoteObjectStored();
+      ForgetCurrentFile();
       break;
     case 'D':
       cprintf("\n\nType EXIT to return to KOB 1.0\n\n");

@@ -149,6 +149,8 @@ void NoteObjectStored() {
   kept.clear();
 }
 
+bool ObjectChangedSinceStored() { return K10Bytes() != stored; }
+
 void KeepRecoveryCopy() {
   const Bytes bytes = K10Bytes();
   if (bytes == stored || bytes == kept) return;

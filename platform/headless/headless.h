@@ -30,6 +30,7 @@ class HeadlessBackend : public Backend {
   void WaitForMouse() override;
   void SetMouseCapture(bool on) override { mouse_captured = on; }
   void SetSpeaker(unsigned hz) override { speaker_hz = hz; }
+  void SetTitle(const std::string& text) override { title = text; }
 
   // A program that only polls for a key (as the intro does) would spin for ever on an
   // empty script: after this many frames in a row without any key, the next flip throws.
@@ -44,6 +45,7 @@ class HeadlessBackend : public Backend {
   bool close_after_script = false;
   bool mouse_captured = false;
   unsigned speaker_hz = 0;
+  std::string title = "KOB";  // the last title the program gave
 
  private:
   bool KeysUsedUp() const;

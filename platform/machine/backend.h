@@ -2,6 +2,7 @@
 // The SDL backend drives a real window; the headless one runs scripted tests.
 #pragma once
 #include <stdexcept>
+#include <string>
 
 // A wait that nothing can ever end: no key, frame or mouse step will come. Thrown instead of
 // hanging, so that a test fails at once.
@@ -34,6 +35,9 @@ class Backend {
   virtual void SetMouseCapture(bool on) = 0;
   // The speaker: a square wave at hz, or silence for 0.
   virtual void SetSpeaker(unsigned hz) = 0;
+  // The window's title, in UTF-8; called every frame, so a backend acts only on a change.
+  // A backend without a title of its own ignores it.
+  virtual void SetTitle(const std::string& /*title*/) {}
 };
 
 // The backend in use. Until one is installed (and after InstallBackend(nullptr)) a backend
