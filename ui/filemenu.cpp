@@ -16,6 +16,7 @@
 #include "state/state.h"
 #include "ui/current_file.h"
 #include "ui/k10file.h"
+#include "ui/mesh_files.h"
 #include "ui/objectload.h"
 #include "ui/recovery.h"
 
@@ -87,7 +88,8 @@ void SaveObject() {
   ListObjectFilesOrApologise();
   char filename[kFilenameSize];
   ReadFilename(filename);
-  WriteObjectAndReport(filename[0] != '\0' ? HostFileName(filename) : std::string());
+  if (IsMeshExportName(filename)) ExportMeshAndReport(HostFileName(filename), filename);
+  else WriteObjectAndReport(filename[0] != '\0' ? HostFileName(filename) : std::string());
   ReturnToEditor();
 }
 
@@ -113,6 +115,11 @@ void LoadObject() {
   ListObjectFilesOrApologise();
   char filename[kFilenameSize];
   ReadFilename(filename);
+  if (IsMeshImportName(filename)) {
+    ImportMeshAndReport(HostFileName(filename));
+    ReturnToEditor();
+    return;
+  }
   const LoadedObject loaded = LoadTypedObjectFile(filename);
   if (loaded.failure != LoadFailure::None) {
     ReportFailedLoad(loaded);

@@ -7,6 +7,7 @@
 #include "render/screen.h"
 #include "ui/current_file.h"
 #include "ui/filemenu.h"
+#include "ui/mesh_files.h"
 #include "ui/objectload.h"
 #include "ui/recovery.h"
 
@@ -25,10 +26,26 @@ void ShowFailedLoad(const LoadedObject& loaded) {
   EnterGraphicsScreen();
 }
 
+// Another format goes through k10 import, whose report the text screen shows as the load
+// dialog's does.
+void ImportAtStart() {
+  x_text_mode();
+  cprintf("LOAD OBJECT\n===========\n\n");
+  if (!ImportMeshAndReport(FileToOpenAtStart))
+    std::fprintf(stderr, "kob: %s: the import gave no object.\n", FileToOpenAtStart);
+  cprintf("\n\nPress any key to return to editor");
+  getch();
+  EnterGraphicsScreen();
+}
+
 }  // namespace
 
 void LoadFileToOpenAtStart() {
   if (!FileToOpenAtStart) return;
+  if (IsMeshImportName(FileToOpenAtStart)) {
+    ImportAtStart();
+    return;
+  }
   const LoadedObject loaded = LoadObjectFile(FileToOpenAtStart);
   if (loaded.failure != LoadFailure::None) {
     std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, loaded.sentence.c_str());
