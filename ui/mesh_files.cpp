@@ -31,6 +31,11 @@ constexpr const char* kImportExtensions[] = {
     "nff", "raw",  "ter", "hmp", "mdl",  "xgl", "zgl", "dxf",     "ifc", "amf",   "3mf"};
 constexpr const char* kExportExtensions[] = {"obj", "ply", "stl", "gltf", "glb", "dae"};
 constexpr size_t kLinesShown = 3;
+constexpr unsigned kDefaultCpuSeconds = 60, kMaxCpuSeconds = 3600;
+constexpr uint64_t kDefaultMemoryMb = 2048, kMinMemoryMb = 64, kMaxMemoryMb = 65536;
+constexpr uint64_t kMb = uint64_t{1} << 20;
+
+ChildLimits import_limits = ChildLimits{kDefaultCpuSeconds, kDefaultMemoryMb * kMb};
 constexpr size_t kLineWidth = 79;
 
 std::string Extension(const std::string& name) {
@@ -70,12 +75,33 @@ class PrivateFolder {
   std::string path_;
 };
 
-ChildResult RunK10(const std::vector<std::string>& arguments) {
+// A setting of decimal digits, brought into [low, high]; fallback when it is no number.
+uint64_t SettingIn(const char* text, uint64_t low, uint64_t high, uint64_t fallback) {
+  if (!text || !*text) return fallback;
+  uint64_t value = 0;
+  for (const char* p = text; *p; p++) {
+    if (*p < '0' || *p > '9') return fallback;
+    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*p - '0'), high + 1);
+  }
+  return std::clamp(value, low, high);
+}
+
+ChildResult RunK10(const std::vector<std::string>& arguments, const ChildLimits& limits) {
   const std::string k10 = CompanionProgram("k10");
   if (k10.empty()) return {};
   std::vector<std::string> argv = {k10};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunChild(argv, ChildLimits{}, [] { delay(20); });
+  return RunChild(argv, limits, [] { delay(20); });
+}
+
+std::string CpuLimitText(unsigned seconds) {
+  if (seconds == kDefaultCpuSeconds) return "one minute";
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+std::string MemoryLimitText(uint64_t bytes) {
+  if (bytes % (uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  return std::to_string(bytes / kMb) + " MiB";
 }
 
 // What k10 said, its first lines as the text screen can show them.
@@ -94,13 +120,15 @@ void ShowWhatItSaid(const std::string& output) {
 }
 
 // Why k10 gave nothing, when it did not say so itself.
-void ReportFailedRun(const ChildResult& run, const char* what) {
+void ReportFailedRun(const ChildResult& run, const char* what, const ChildLimits& limits) {
   if (!run.ran) {
     cprintf("The k10 tool, which %s, was not found beside kob or on PATH.\n", what);
   } else if (run.signal == SIGXCPU || run.signal == SIGKILL) {
-    cprintf("The k10 tool was stopped: it ran past its limit of one minute of CPU time.\n");
+    cprintf("The k10 tool was stopped: it ran past its limit of %s of CPU time.\n",
+            CpuLimitText(limits.cpu_seconds).c_str());
   } else if (run.signal != 0) {
-    cprintf("The k10 tool ended on signal %d (past its memory limit of 2 GiB?).\n", run.signal);
+    cprintf("The k10 tool ended on signal %d (past its memory limit of %s?).\n", run.signal,
+            MemoryLimitText(limits.memory_bytes).c_str());
   } else if (run.output.empty()) {
     cprintf("The k10 tool ended with status %d.\n", run.exit_status);
   }
@@ -112,6 +140,17 @@ bool RegularFile(const std::string& path) {
 }
 
 }  // namespace
+
+ChildLimits ImportLimitsFrom(const char* cpu_seconds, const char* memory_mb) {
+  ChildLimits limits;
+  limits.cpu_seconds = static_cast<unsigned>(SettingIn(cpu_seconds, 1, kMaxCpuSeconds, kDefaultCpuSeconds));
+  limits.memory_bytes = SettingIn(memory_mb, kMinMemoryMb, kMaxMemoryMb, kDefaultMemoryMb) * kMb;
+  return limits;
+}
+
+void ReadImportLimits() {
+  import_limits = ImportLimitsFrom(std::getenv("KOB_IMPORT_CPU_SECONDS"), std::getenv("KOB_IMPORT_MEMORY_MB"));
+}
 
 bool IsMeshImportName(const std::string& name) { return HasExtensionOf(name, kImportExtensions); }
 bool IsMeshExportName(const std::string& name) { return HasExtensionOf(name, kExportExtensions); }
@@ -127,10 +166,10 @@ bool ImportMeshAndReport(const std::string& host_path) {
     cprintf("Cannot make a temporary folder for the import.\n");
     return false;
   }
-  const ChildResult run = RunK10({"import", host_path, "-o", folder.File()});
+  const ChildResult run = RunK10({"import", host_path, "-o", folder.File()}, import_limits);
   ShowWhatItSaid(run.output);
   if (!run.ran || run.signal != 0 || run.exit_status != 0) {
-    ReportFailedRun(run, "imports meshes");
+    ReportFailedRun(run, "imports meshes", import_limits);
     return false;
   }
   const LoadedObject loaded = LoadObjectFile(folder.File());
@@ -153,10 +192,10 @@ void ExportMeshAndReport(const std::string& host_path, const char* typed) {
     cprintf("The object could not be passed to the k10 tool.\n");
     return;
   }
-  const ChildResult run = RunK10({"export", folder.File(), "-o", host_path});
+  const ChildResult run = RunK10({"export", folder.File(), "-o", host_path}, ChildLimits{});
   ShowWhatItSaid(run.output);
   if (!run.ran || run.signal != 0 || run.exit_status != 0) {
-    ReportFailedRun(run, "exports meshes");
+    ReportFailedRun(run, "exports meshes", ChildLimits{});
     cprintf("The object was not exported.\n");
     return;
   }
