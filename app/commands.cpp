@@ -80,6 +80,7 @@ constexpr Command kCommands[] = {
     {'S', ScaleObject, kChangesObject | kNormalsAfter},
     {0x1A, Undo, 0},  // Ctrl+Z
     {0x19, Redo, 0},  // Ctrl+Y
+    {0x13, SaveToCurrentFile, 0},  // Ctrl+S
 };
 // clang-format on
 

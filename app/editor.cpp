@@ -21,6 +21,7 @@
 #include "state/state.h"
 #include "state/view.h"
 #include "ui/autosave.h"
+#include "ui/current_file.h"
 #include "ui/program_state.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
@@ -73,6 +74,7 @@ void RunEditor() {
   Render();
   if (InfoPanelOn == 1) UpdateInfoPanel();
   CalculationNeeded = 0;
+  CurrentBackend().SetTitle(WindowTitle());
   x_page_flip(0, 0);
   AutosaveIfDue(CurrentBackend().Milliseconds());
 }

@@ -22,6 +22,7 @@ using KeySet = std::set<int>;
 
 constexpr int kUndoKey = 0x1A;  // Ctrl+Z
 constexpr int kRedoKey = 0x19;  // Ctrl+Y
+constexpr int kSaveKey = 0x13;  // Ctrl+S
 
 KeySet TableKeys() {
   KeySet keys;
@@ -79,8 +80,8 @@ class CommandTableScreens : public EditorTest {
   }
 };
 
-// The help screen is the DOS one and stays as it was; undo and redo came after it.
-TEST_F(CommandTableScreens, HelpScreenNamesEveryKeyButUndoAndRedo) {
+// The help screen is the DOS one and stays as it was; undo, redo and Ctrl+S came after it.
+TEST_F(CommandTableScreens, HelpScreenNamesEveryKeyButUndoRedoAndSave) {
   KeySet help;
   backend.PushKeys("?");  // the first part, waiting for a key
   EXPECT_THROW(Frames(1), ScriptExhausted);
@@ -93,6 +94,7 @@ TEST_F(CommandTableScreens, HelpScreenNamesEveryKeyButUndoAndRedo) {
   KeySet expected = TableKeys();
   expected.erase(kUndoKey);
   expected.erase(kRedoKey);
+  expected.erase(kSaveKey);
   EXPECT_EQ(Shown(help), Shown(expected));
 }
 

@@ -14,7 +14,9 @@
 #include "platform/host/savefile.h"
 #include "render/screen.h"
 #include "state/state.h"
+#include "ui/current_file.h"
 #include "ui/k10file.h"
+#include "ui/mesh_files.h"
 #include "ui/objectload.h"
 #include "ui/recovery.h"
 
@@ -61,6 +63,31 @@ void WarnOfPolygonsOffTheDots() {
             FirstPolygonOffTheDots(), count - 1);
 }
 
+// Writes the object to the host file and says how it went; a file it reached becomes the
+// current file.
+void WriteObjectAndReport(const std::string& host_path) {
+  const std::vector<uint8_t> content = K10Bytes();
+  SaveResult result{SaveOutcome::CannotOpen, 0};
+  if (content.empty())
+    result = SaveResult{SaveOutcome::FailedKept, EINVAL};  // counts past the arrays: nothing to write
+  else if (!host_path.empty())
+    result = SaveFile(host_path, content, [&content](const std::string& path, const auto* old, int error) {
+      KeepReplacedCopy(path, old, error, content);
+    });
+  ReportSave(result);
+  if (result.outcome == SaveOutcome::Saved) {
+    WarnOfPolygonsOffTheDots();
+    NoteObjectStored();
+    SetCurrentFile(host_path);
+  }
+}
+
+void ReturnToEditor() {
+  cprintf("\n\nPress any key to return to editor");
+  getch();
+  EnterGraphicsScreen();
+}
+
 }  // namespace
 
 void SaveObject() {
@@ -69,23 +96,25 @@ void SaveObject() {
   ListObjectFilesOrApologise();
   char filename[kFilenameSize];
   ReadFilename(filename);
-  const std::vector<uint8_t> content = K10Bytes();
-  SaveResult result{SaveOutcome::CannotOpen, 0};
-  if (content.empty())
-    result = SaveResult{SaveOutcome::FailedKept, EINVAL};  // counts past the arrays: nothing to write
-  else if (filename[0] != '\0')
-    result = SaveFile(HostFileName(filename), content,
-                      [&content](const std::string& path, const auto* old, int error) {
-                        KeepReplacedCopy(path, old, error, content);
-                      });
-  ReportSave(result);
-  if (result.outcome == SaveOutcome::Saved) {
-    WarnOfPolygonsOffTheDots();
-    NoteObjectStored();
+  if (IsMeshExportName(filename)) ExportMeshAndReport(HostFileName(filename), filename);
+  else WriteObjectAndReport(filename[0] != '\0' ? HostFileName(filename) : std::string());
+  ReturnToEditor();
+}
+
+void SaveToCurrentFile() {
+  if (CurrentFile().empty()) {
+    SaveObject();
+    return;
   }
-  cprintf("\n\nPress any key to return to editor");
-  getch();
-  EnterGraphicsScreen();
+  x_text_mode();
+  cprintf("SAVE OBJECT\n===========\n\n");
+  WriteObjectAndReport(CurrentFile());
+  ReturnToEditor();
+}
+
+void ReportFailedLoad(const LoadedObject& loaded) {
+  if (loaded.failure == LoadFailure::CannotOpen) cprintf("\n\nCannot open input file.\n");
+  else cprintf("\n\n%s\n", loaded.sentence.c_str());
 }
 
 void LoadObject() {
@@ -94,21 +123,23 @@ void LoadObject() {
   ListObjectFilesOrApologise();
   char filename[kFilenameSize];
   ReadFilename(filename);
+  if (IsMeshImportName(filename)) {
+    ImportMeshAndReport(HostFileName(filename));
+    ReturnToEditor();
+    return;
+  }
   const LoadedObject loaded = LoadTypedObjectFile(filename);
-  if (loaded.failure == LoadFailure::CannotOpen) {
-    cprintf("\n\nCannot open input file.\n");
-  } else if (loaded.failure != LoadFailure::None) {
-    cprintf("\n\n%s\n", loaded.sentence.c_str());
+  if (loaded.failure != LoadFailure::None) {
+    ReportFailedLoad(loaded);
   } else {
     KeepRecoveryCopy();
     StartEditingObject(loaded.object);
     NoteObjectStored();
+    SetCurrentFile(HostFileName(filename));
     cprintf("\n\nObject loaded.\n");
     if (loaded.object.left_out > 0) cprintf("%s\n", LeftOutSentence(loaded.object.left_out).c_str());
   }
-  cprintf("\n\nPress any key to return to editor");
-  getch();
-  EnterGraphicsScreen();
+  ReturnToEditor();
 }
 
 void FileMenu() {
@@ -131,6 +162,7 @@ void FileMenu() {
       KeepRecoveryCopy();
       NewObject();
       NoteObjectStored();
+      ForgetCurrentFile();
       break;
     case 'D':
       cprintf("\n\nType EXIT to return to KOB 1.0\n\n");

@@ -2,6 +2,7 @@
 
 #include "edit/history.h"
 #include "state/state.h"
+#include "ui/current_file.h"
 #include "ui/recovery.h"
 
 void ResetProgramState() {
@@ -10,5 +11,6 @@ void ResetProgramState() {
   // marked, and the state module's reset then clears it with everything else.
   NewObject();
   NoteObjectStored();
+  ForgetCurrentFile();
   ResetEditorState();
 }

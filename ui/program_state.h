@@ -4,6 +4,7 @@
 //   edit/history.cpp     the undo and redo steps and the open run of moves     ClearHistory
 //   ui/recovery.cpp      the bytes of the object last loaded, saved or made    NoteObjectStored
 //                        new, and of the newest recovery copy
+//   ui/current_file.cpp  the file Ctrl+S saves to and the title names       ForgetCurrentFile
 //   ui/startfile.cpp     FileToOpenAtStart, set by main from the command line  none: an input
 //   geometry/tables.cpp  the sine and cosine tables                            CreateLookupTables
 //

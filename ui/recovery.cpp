@@ -50,6 +50,8 @@ void NoteObjectStored() {
 
 bool IsStoredObject(const Bytes& bytes) { return bytes == stored; }
 
+bool ObjectChangedSinceStored() { return K10Bytes() != stored; }
+
 bool KeepRecoveryCopy() {
   const Bytes bytes = K10Bytes();
   if (bytes == stored || bytes == kept) {

@@ -10,6 +10,9 @@
 void NoteObjectStored();
 // True when these bytes are what the object was last loaded or saved as.
 bool IsStoredObject(const std::vector<uint8_t>& bytes);
+
+// The object differs from what NoteObjectStored last saw: a recovery copy is due.
+bool ObjectChangedSinceStored();
 // Writes a recovery copy when the object changed since NoteObjectStored; reports a failure
 // on standard error and always returns, so a quit is never stopped. False only when a
 // changed object could not be kept anywhere.

@@ -2,20 +2,60 @@
 
 #include <cstdio>
 
+#include "platform/dos/conio.h"
+#include "platform/dos/xlib.h"
+#include "render/screen.h"
+#include "ui/current_file.h"
+#include "ui/filemenu.h"
+#include "ui/mesh_files.h"
 #include "ui/objectload.h"
 #include "ui/recovery.h"
 
 const char* FileToOpenAtStart = nullptr;
 
+namespace {
+
+// A user who started kob from a file manager has no terminal: the reason goes on the text
+// screen too, as the load dialog gives it.
+void ShowFailedLoad(const LoadedObject& loaded) {
+  x_text_mode();
+  cprintf("LOAD OBJECT\n===========\n\n");
+  ReportFailedLoad(loaded);
+  cprintf("\n\nPress any key to return to editor");
+  getch();
+  EnterGraphicsScreen();
+}
+
+// Another format goes through k10 import, whose report the text screen shows as the load
+// dialog's does.
+void ImportAtStart() {
+  x_text_mode();
+  cprintf("LOAD OBJECT\n===========\n\n");
+  if (!ImportMeshAndReport(FileToOpenAtStart))
+    std::fprintf(stderr, "kob: %s: the import gave no object.\n", FileToOpenAtStart);
+  cprintf("\n\nPress any key to return to editor");
+  getch();
+  EnterGraphicsScreen();
+}
+
+}  // namespace
+
 void LoadFileToOpenAtStart() {
   if (!FileToOpenAtStart) return;
+  if (IsMeshImportName(FileToOpenAtStart)) {
+    ImportAtStart();
+    return;
+  }
   const LoadedObject loaded = LoadObjectFile(FileToOpenAtStart);
   if (loaded.failure != LoadFailure::None) {
     std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, loaded.sentence.c_str());
+    std::fflush(stderr);
+    ShowFailedLoad(loaded);
     return;
   }
   StartEditingObject(loaded.object);
   NoteObjectStored();
+  SetCurrentFile(FileToOpenAtStart);
   if (loaded.object.left_out > 0)
     std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(loaded.object.left_out).c_str());
 }

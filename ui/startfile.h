@@ -4,6 +4,7 @@
 // Set by main before the program starts; nullptr when no file was named.
 extern const char* FileToOpenAtStart;
 
-// Loads FileToOpenAtStart as the File menu's load does. A file that cannot be loaded leaves
-// the new object and gives its sentence on standard error.
+// Loads FileToOpenAtStart as the File menu's load does and makes it the current file. A file
+// that cannot be loaded leaves the new object and gives its sentence on standard error and,
+// as the load dialog does, on the text screen, until a key is pressed.
 void LoadFileToOpenAtStart();

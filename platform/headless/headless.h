@@ -31,6 +31,7 @@ class HeadlessBackend : public Backend {
   void SetMouseCapture(bool on) override { mouse_captured = on; }
   void SetSpeaker(unsigned hz) override { speaker_hz = hz; }
   uint64_t Milliseconds() override { return virtual_ms; }
+  void SetTitle(const std::string& text) override { title = text; }
 
   // A program that only polls for a key (as the intro does) would spin for ever on an
   // empty script: after this many frames in a row without any key, the next flip throws.
@@ -45,6 +46,7 @@ class HeadlessBackend : public Backend {
   bool close_after_script = false;
   bool mouse_captured = false;
   unsigned speaker_hz = 0;
+  std::string title = "KOB";  // the last title the program gave
 
  private:
   bool KeysUsedUp() const;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 // A wait that nothing can ever end: no key, frame or mouse step will come. Thrown instead of
 // hanging, so that a test fails at once.
@@ -38,6 +39,9 @@ class Backend {
   // The machine's clock in milliseconds, from an arbitrary start: the host's steady clock,
   // or a test backend's virtual time.
   virtual uint64_t Milliseconds();
+  // The window's title, in UTF-8; called every frame, so a backend acts only on a change.
+  // A backend without a title of its own ignores it.
+  virtual void SetTitle(const std::string& /*title*/) {}
 };
 
 // The backend in use. Until one is installed (and after InstallBackend(nullptr)) a backend

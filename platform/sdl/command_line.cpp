@@ -7,9 +7,11 @@
 
 KobCommandLine ParseKobCommandLine(int argc, char** argv) {
   KobCommandLine result;
-  CLI::App app{"KOB, a keyboard-driven editor of 3D polygon objects. Press '?' in the editor for its keys.",
-               "kob"};
-  app.add_option("file", result.file, "object file (.k10) to open after the intro");
+  CLI::App app{
+      "KOB, a keyboard-driven editor of 3D polygon objects. Press '?' in the editor for its keys;\n"
+      "Ctrl+S saves to the file opened (the save dialog when there is none).",
+      "kob"};
+  app.add_option("file", result.file, "object file to open after the intro and save to with Ctrl+S");
   app.set_version_flag("--version", std::string("kob ") + KOB_VERSION);
   try {
     app.parse(argc, argv);

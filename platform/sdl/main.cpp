@@ -10,6 +10,7 @@
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_backend.h"
+#include "ui/mesh_files.h"
 #include "ui/recovery.h"
 #include "ui/startfile.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   const KobCommandLine command_line = ParseKobCommandLine(argc, argv);
   if (command_line.exit_status >= 0) return command_line.exit_status;
   if (!command_line.file.empty()) FileToOpenAtStart = command_line.file.c_str();
+  ReadImportLimits();
   InstallSignalHandlers();
   ResetMachine();
   // Never destroyed: a destructor run at exit would talk to a display that may be gone.

@@ -34,6 +34,7 @@ class SdlBackend : public Backend {
   void WaitForMouse() override;
   void SetMouseCapture(bool on) override;
   void SetSpeaker(unsigned hz) override;
+  void SetTitle(const std::string& title) override;  // platform/sdl/window_title.cpp
 
   // Draws the machine's screen into the window now, unless the window shows that picture
   // already. True when the window was updated.
@@ -71,6 +72,7 @@ class SdlBackend : public Backend {
   void ThrowIfQuitting() const;
 
   SDL_Window* window_ = nullptr;
+  std::string title_ = "KOB";  // what the window's title shows
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* page_texture_ = nullptr;
   SDL_Texture* text_texture_ = nullptr;

@@ -125,6 +125,8 @@ TEST(DesktopWindow, FileOnTheCommandLineIsLoadedAsTheFileMenuLoadsIt) {
   {
     WindowSession s(dir.path(), KobWith(dir.path(), "missing.k10"));
     ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.Settle());
+    s.Keys(" ");  // past the text screen that gives the reason
     EXPECT_TRUE(StillPicture(s) == new_object);
     EXPECT_TRUE(WaitForOutput(s, "kob: missing.k10: cannot open it: No such file or directory.\n"))
         << s.Output();

@@ -259,7 +259,7 @@ bool WindowSession::StartProgram(const std::string& dir, const std::string& bina
   close(out);
   close(err);
   std::string id;
-  Run({"timeout", "10", "xdotool", "search", "--sync", "--name", "^KOB$"}, &id);
+  Run({"timeout", "10", "xdotool", "search", "--sync", "--name", "^KOB( - .*)?$"}, &id);
   id = Trim(id);
   if (id.find('\n') != std::string::npos) id = id.substr(0, id.find('\n'));
   if (id.empty()) {
