@@ -13,8 +13,9 @@ WebFrameWait WebPacer::AfterFrame(double now, bool changed, bool key_waiting, bo
     Restart(now);
     return WebFrameWait::kAnimationFrame;
   }
-  // Behind the schedule (a display slower than the machine): the due frame runs at once.
-  return now >= NextDeadline() ? WebFrameWait::kNone : WebFrameWait::kAnimationFrame;
+  // Behind the schedule (a display slower than the machine): the due frame runs at once. The
+  // slack keeps a clock on the deadline itself from missing it by a rounding.
+  return now + kWebDueSlackMs >= NextDeadline() ? WebFrameWait::kNone : WebFrameWait::kAnimationFrame;
 }
 
 void WebPacer::IdleEnded(double now, bool by_input) {

@@ -14,6 +14,8 @@ constexpr int kWebIdleRetraces = 6;
 // Behind the schedule by more than this many retraces the program stalled (a dialog, a
 // hidden tab): the schedule starts afresh rather than rush to make up.
 constexpr int kWebCatchUpRetraces = 4;
+// A frame due within this much of now counts as due now.
+constexpr double kWebDueSlackMs = 1;
 
 enum class WebFrameWait {
   kNone,            // the machine's next frame is due already: run it at once

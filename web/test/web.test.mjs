@@ -229,3 +229,85 @@ test('the shell says it is not there, and quitting offers to start again', async
   await page.waitForSelector('#kob-restart', { visible: true, timeout: 20000 });
   await page.close();
 });
+
+// The page's clock and animation frames, driven by the test: display frames at a chosen
+// rate, each one advancing performance.now() by its period. Installed before the page runs.
+function driveDisplay() {
+  let now = 0;
+  const waiting = [];
+  performance.now = () => now;
+  window.requestAnimationFrame = callback => waiting.push(callback);
+  // Shows frames display frames at hz; gives how many frames the machine ran on each.
+  window.kobShowDisplayFrames = async (hz, frames) => {
+    const ran = [];
+    for (let i = 0; i < frames; i++) {
+      now += 1000 / hz;
+      const before = Module._kob_frames_run();
+      for (const callback of waiting.splice(0)) callback(now);
+      // The program runs on from the resolved frame until it waits again.
+      await new Promise(resolve => setTimeout(resolve, 0));
+      ran.push(Module._kob_frames_run() - before);
+    }
+    return ran;
+  };
+}
+
+test('the intro spins at the machine\'s 60 frames a second whatever the display\'s rate', async t => {
+  // Per display frame: at 30 Hz two of the machine's frames, at 60 Hz one, at 144 Hz none or one.
+  const cases = [[30, [2]], [60, [1]], [144, [0, 1]], [75, [0, 1]], [120, [0, 1]]];
+  for (const [hz, each] of cases) {
+    await t.test(`${hz} Hz`, async () => {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(driveDisplay);
+      await page.goto(base);
+      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000, polling: 20 });
+      const ran = await page.evaluate(hz => kobShowDisplayFrames(hz, 3 * hz), hz);
+      const total = ran.reduce((a, b) => a + b, 0);
+      assert.ok(Math.abs(total - 180) <= 1, `${total} frames of the machine in 3 s of display frames at ${hz} Hz`);
+      assert.ok(ran.slice(1).every(n => each.includes(n)), `frames per display frame at ${hz} Hz: ${ran.join(' ')}`);
+      await page.close();
+    });
+  }
+});
+
+test('a still picture asks for no animation frames until a key changes it', async () => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.kobFrameRequests = 0;
+    window.requestAnimationFrame = callback => { window.kobFrameRequests++; return request(callback); };
+  });
+  await open(page);
+  await send(page, start);
+  // Polled on a timer: polling on animation frames would ask for them itself.
+  const poll = { timeout: 20000, polling: 20 };
+  await page.waitForFunction(() => Module._kob_keys_waiting() === 0 && Module._kob_idle_waits() > 0, poll);
+  const still = await page.evaluate(() => ({ requests: kobFrameRequests, idle: Module._kob_idle_waits() }));
+  // Three idle waits in a row, each ended by its timer, with no frame asked for between.
+  await page.waitForFunction(idle => Module._kob_idle_waits() >= idle + 3, poll, still.idle);
+  assert.equal(await page.evaluate(() => kobFrameRequests), still.requests);
+  // A key that changes the picture brings the frames back.
+  await send(page, [text('mw')]);
+  await page.waitForFunction(requests => kobFrameRequests > requests, poll, still.requests);
+  await page.close();
+});
+
+test('the page installs as an app and starts again with no network', async () => {
+  const own = await serve(webDir);
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${own.address().port}/kob.html`);
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  await new Promise(resolve => { own.close(resolve); own.closeAllConnections(); });
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await page.close();
+});
+
+test('the served folder holds only what the page serves', () => {
+  const files = fs.readdirSync(webDir).sort();
+  assert.deepEqual(files, ['icon.svg', 'kob.html', 'kob.js', 'kob.wasm', 'manifest.webmanifest', 'sw.js']);
+});
