@@ -6,6 +6,7 @@
 #include "ui/recovery.h"
 
 const char* FileToOpenAtStart = nullptr;
+bool FileToOpenAtStartIsStored = true;
 
 void LoadFileToOpenAtStart() {
   if (!FileToOpenAtStart) return;
@@ -15,7 +16,7 @@ void LoadFileToOpenAtStart() {
     return;
   }
   StartEditingObject(loaded.object);
-  NoteObjectStored();
+  if (FileToOpenAtStartIsStored) NoteObjectStored();
   if (loaded.object.left_out > 0)
     std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(loaded.object.left_out).c_str());
 }

@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { serve, launch } from './page.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
@@ -310,4 +311,75 @@ test('the page installs as an app and starts again with no network', async () =>
 test('the served folder holds only what the page serves', () => {
   const files = fs.readdirSync(webDir).sort();
   assert.deepEqual(files, ['icon.svg', 'kob.html', 'kob.js', 'kob.wasm', 'manifest.webmanifest', 'sw.js']);
+});
+
+// The largest object the data model allows: 300 dots and 400 polygons of 25 vertices, its
+// values spread so that it packs as badly as an object can.
+function largestObject() {
+  let seed = 1;
+  const next = n => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 8) % n;
+  const values = [300];
+  for (let i = 0; i < 300 * 3; i++) values.push(next(4001) - 2000);
+  values.push(400);
+  for (let i = 0; i < 400; i++) {
+    values.push(25);
+    for (let v = 0; v < 25; v++) values.push(next(300));
+    values.push(1 + next(15));
+  }
+  const bytes = Buffer.alloc(values.length * 2);
+  values.forEach((v, i) => bytes.writeInt16LE(v, 2 * i));
+  return bytes;
+}
+
+const linkTo = bytes => `${base}#k10=${zlib.deflateRawSync(bytes).toString('base64url')}`;
+
+test('a link holds the largest object, loads it after the intro unsaved, and the page links it back', async () => {
+  const object = largestObject();
+  assert.equal(object.length, 23404);
+  const link = linkTo(object);
+  const page = await browser.newPage();
+  await page.goto(link);
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await page.focus('#kob-canvas');
+  await send(page, start);
+  await settled(page);
+  await page.click('#kob-link');
+  await page.waitForFunction(() => document.getElementById('kob-link-text').value !== '');
+  const back = await page.$eval('#kob-link-text', field => field.value);
+  assert.ok(back.startsWith(base + '#k10='));
+  assert.deepEqual(zlib.inflateRawSync(Buffer.from(back.slice(back.indexOf('=') + 1), 'base64url')), object);
+  // Kept nowhere but in the link: the folder has no copy, and quitting keeps a recovery copy.
+  assert.equal(await page.evaluate(() => FS.readdir('/kob').some(n => /link/.test(n))), false);
+  await send(page, [text('fq')]);
+  await page.waitForSelector('#kob-restart', { visible: true, timeout: 20000 });
+  const copies = await page.evaluate(() => FS.readdir('/kob/.state/kob').filter(n => /^unsaved-.*\.k10$/.test(n))
+    .map(n => Array.from(FS.readFile('/kob/.state/kob/' + n))));
+  assert.equal(copies.length, 1);
+  assert.deepEqual(Buffer.from(copies[0]), object);
+  await page.close();
+});
+
+test('a damaged link gives the load\'s sentence and the editor starts with a new object', async t => {
+  const short = 'Not a K10 object file, or damaged: it ends too early.';
+  const cases = [
+    ['not base64url', `${base}#k10=a*b`, short],
+    ['not deflated', `${base}#k10=${Buffer.from('not deflated at all').toString('base64url')}`, short],
+    ['inflates to too much', linkTo(Buffer.alloc(200000)), short],
+    ['an object off the data model', linkTo(Buffer.from([0x2d, 0x01])),
+     'Not a K10 object file, or damaged: the dot count is not between 1 and 300.'],
+  ];
+  for (const [name, link, sentence] of cases) {
+    await t.test(name, async () => {
+      const page = await browser.newPage();
+      await page.goto(link);
+      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      await page.focus('#kob-canvas');
+      await send(page, start);
+      await page.waitForFunction(() => document.getElementById('kob-status').textContent !== '');
+      assert.equal(await page.$eval('#kob-status', s => s.textContent), `The object in the link: ${sentence}`);
+      await settled(page);
+      assertSamePicture(await canvasPixels(page), start);
+      await page.close();
+    });
+  }
 });
