@@ -63,11 +63,18 @@ const spread = values => {
 const show = (s, digits = 1, unit = '') =>
   `min ${s.min.toFixed(digits)}${unit}, median ${s.median.toFixed(digits)}${unit}, max ${s.max.toFixed(digits)}${unit}`;
 
-// The control: a page that does nothing but ask for animation frames.
+// The control: a page that does nothing but ask for animation frames. Beside it, the floor
+// of any page that shows a new picture every frame: one that puts 40 rows of a 320x240
+// canvas, scaled 3x as the page's, on every animation frame and does nothing else.
 const controlDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-control-'));
 fs.writeFileSync(path.join(controlDir, 'index.html'),
   '<!doctype html><canvas width="320" height="240"></canvas>' +
   '<script>function frame() { requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>');
+fs.writeFileSync(path.join(controlDir, 'floor.html'),
+  '<!doctype html><canvas id="c" width="320" height="240" style="width: 960px; image-rendering: pixelated"></canvas>' +
+  '<script>const ctx = c.getContext("2d", { alpha: false }); const img = new ImageData(320, 40); let t = 0;' +
+  'function frame() { requestAnimationFrame(frame); img.data.fill(t++ & 255); ctx.putImageData(img, 0, 100); }' +
+  'requestAnimationFrame(frame);</script>');
 
 const server = await serve(webDir);
 const controlServer = await serve(controlDir);
@@ -119,9 +126,10 @@ async function desktopCpu() {
   }
 }
 
-const control = [], spinning = [], resting = [], desktop = [], starts = [];
+const control = [], floor = [], spinning = [], resting = [], desktop = [], starts = [];
 for (let round = 0; round < rounds; round++) {
   control.push(await browserCpu(`http://127.0.0.1:${controlServer.address().port}/index.html`));
+  floor.push(await browserCpu(`http://127.0.0.1:${controlServer.address().port}/floor.html`));
   spinning.push(await browserCpu(kobUrl, async page => {
     await started(page);
     starts.push(await page.evaluate(() => Module.kobFirstFrame));
@@ -139,10 +147,12 @@ const first = spread(starts);
 const verdict = ok => (ok ? 'met' : 'NOT met');
 console.log(`CPU, % of a core over ${seconds} s, ${rounds} rounds:`);
 console.log(`  empty requestAnimationFrame page (control): ${show(spread(control))}`);
+console.log(`  a canvas putting 40 rows each frame (floor): ${show(spread(floor))}`);
 console.log(`  page with the intro spinning:               ${show(spread(spinning))}`);
 console.log(`  page with a still picture:                  ${show(spread(resting))}`);
 console.log(`  desktop kob + Xvfb, intro spinning:         ${show(desk)}`);
 console.log(`spinning intro, page above the control: ${show(spinAbove)} points; ` +
             `target <= 1.5 x desktop kob + X = ${(1.5 * desk.median).toFixed(1)}: ${verdict(spinAbove.median <= 1.5 * desk.median)} (medians)`);
+console.log(`floor above the control (what any page with a new picture each frame costs here): ${show(spread(above(floor)))} points`);
 console.log(`still picture, page above the control: ${show(stillAbove)} points; target <= 0.5: ${verdict(stillAbove.median <= 0.5)} (median)`);
 console.log(`navigation to first frame: ${show(first, 0, ' ms')}; target <= 300 ms: ${verdict(first.median <= 300)} (median)`);
