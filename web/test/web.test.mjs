@@ -212,6 +212,9 @@ test('an uploaded file loads, and its download link gives the same bytes back', 
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.waitForSelector('#kob-files a[download="House Copy.k10"]');
+  // Chosen again under the same name, it joins the folder beside the first.
+  await input.uploadFile(upload);
+  await page.waitForFunction(() => FS.analyzePath('/kob/House Copy (2).k10').exists);
   await page.click('#kob-files a[download="House Copy.k10"]');
   const file = path.join(downloads, 'House Copy.k10');
   for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise(r => setTimeout(r, 50));
@@ -382,4 +385,43 @@ test('a damaged link gives the load\'s sentence and the editor starts with a new
       await page.close();
     });
   }
+});
+
+test('files dropped at once join the folder, each listed with Download and Delete', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  const house = fs.readFileSync(path.join(samples, 'house.k10'));
+  // A drop as the browser delivers it: one event, a DataTransfer holding every file.
+  await page.evaluate(house => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(house)], 'one.k10'));
+    data.items.add(new File([new Uint8Array(house)], 'two.K10'));
+    data.items.add(new File(['v 0 0 0\n'], 'mesh.obj'));
+    data.items.add(new File([new Uint8Array(house)], '../kob.k10'));
+    document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, Array.from(house));
+  await page.waitForFunction(() => FS.analyzePath('/kob/two.K10').exists && FS.analyzePath('/kob/kob (2).k10').exists);
+  const said = await page.$eval('#kob-status', s => s.textContent);
+  assert.match(said, /mesh\.obj: only \.k10 objects go in the folder/);
+  assert.match(said, /kob\.k10 is in the folder as kob \(2\)\.k10\./);
+  assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/one.k10')))), house);
+  const listed = await page.$$eval('#kob-files li', items => items.map(i => i.firstChild.textContent));
+  for (const name of ['house.k10', 'kob (2).k10', 'kob.k10', 'one.k10', 'two.K10']) assert.ok(listed.includes(name), name);
+  assert.equal(await page.$$eval('#kob-files li', items => items.every(i => i.querySelector('a[download]') &&
+                                                                         i.querySelector('button'))), true);
+
+  // Delete asks first; refused it keeps the file, accepted the file is gone after a reload.
+  let answer = false;
+  page.on('dialog', dialog => (answer ? dialog.accept() : dialog.dismiss()));
+  await page.click('#kob-files button[data-name="one.k10"]');
+  await page.waitForFunction(() => document.querySelector('#kob-files button[data-name="one.k10"]'));
+  assert.equal(await page.evaluate(() => FS.analyzePath('/kob/one.k10').exists), true);
+  answer = true;
+  await page.click('#kob-files button[data-name="one.k10"]');
+  await page.waitForFunction(() => !document.querySelector('#kob-files button[data-name="one.k10"]'));
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => FS.analyzePath('/kob/one.k10').exists), false);
+  assert.equal(await page.evaluate(() => FS.analyzePath('/kob/two.K10').exists), true);
+  await page.close();
 });
