@@ -2,7 +2,8 @@
 // and served from the store from then on. web/build.sh names the store after the build, so
 // a new build's worker stores the new files and drops the old ones.
 const kStore = 'kob-@KOB_BUILD@';
-const kFiles = ['kob.html', 'kob.js', 'kob.wasm', 'manifest.webmanifest', 'icon.svg'];
+const kFiles = ['kob.html', 'kob.js', 'kob.wasm', 'kob-thumbs.js', 'kob-thumbs.wasm', 'thumbs-worker.js',
+                'manifest.webmanifest', 'icon.svg'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(kStore).then(store => store.addAll(kFiles)).then(() => self.skipWaiting()));

@@ -12,6 +12,7 @@ import { serve, launch } from './page.mjs';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const webDir = path.resolve(process.env.KOB_WEB_DIR || path.join(root, 'build-web'));
 const replay = path.resolve(process.env.KOB_REPLAY || path.join(root, 'build/kob_replay'));
+const k10 = path.join(path.dirname(replay), 'k10');
 const samples = path.join(root, 'objects');
 
 // A user's key: what the test presses in the browser, and the bytes DOS would deliver.
@@ -313,7 +314,8 @@ test('the page installs as an app and starts again with no network', async () =>
 
 test('the served folder holds only what the page serves', () => {
   const files = fs.readdirSync(webDir).sort();
-  assert.deepEqual(files, ['icon.svg', 'kob.html', 'kob.js', 'kob.wasm', 'manifest.webmanifest', 'sw.js']);
+  assert.deepEqual(files, ['icon.svg', 'kob-thumbs.js', 'kob-thumbs.wasm', 'kob.html', 'kob.js', 'kob.wasm',
+                          'manifest.webmanifest', 'sw.js', 'thumbs-worker.js']);
 });
 
 // The largest object the data model allows: 300 dots and 400 polygons of 25 vertices, its
@@ -405,7 +407,7 @@ test('files dropped at once join the folder, each listed with Download and Delet
   assert.match(said, /mesh\.obj: only \.k10 objects go in the folder/);
   assert.match(said, /kob\.k10 is in the folder as kob \(2\)\.k10\./);
   assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/one.k10')))), house);
-  const listed = await page.$$eval('#kob-files li', items => items.map(i => i.firstChild.textContent));
+  const listed = await page.$$eval('#kob-files li', items => items.map(i => i.querySelector('span').textContent));
   for (const name of ['house.k10', 'kob (2).k10', 'kob.k10', 'one.k10', 'two.K10']) assert.ok(listed.includes(name), name);
   assert.equal(await page.$$eval('#kob-files li', items => items.every(i => i.querySelector('a[download]') &&
                                                                          i.querySelector('button'))), true);
@@ -423,5 +425,65 @@ test('files dropped at once join the folder, each listed with Download and Delet
   await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
   assert.equal(await page.evaluate(() => FS.analyzePath('/kob/one.k10').exists), false);
   assert.equal(await page.evaluate(() => FS.analyzePath('/kob/two.K10').exists), true);
+  await page.close();
+});
+
+// RGBA pixels of a paletted 8-bit PNG, as k10 writes them.
+function readPalettedPng(file) {
+  const png = fs.readFileSync(file);
+  let width = 0, height = 0, palette = null, alpha = Buffer.alloc(0);
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      assert.equal(body.readUInt16BE(8), 0x0803, 'an 8-bit paletted PNG');
+    }
+    if (type === 'PLTE') palette = body;
+    if (type === 'tRNS') alpha = body;
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const rows = [];
+  for (let y = 0, prior = Buffer.alloc(width); y < height; y++) {
+    const filter = raw[y * (width + 1)], line = Buffer.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
+    for (let x = 0; x < width; x++) {
+      const a = x > 0 ? line[x - 1] : 0, b = prior[x], c = x > 0 ? prior[x - 1] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[x] = (line[x] + predictor) & 255;
+    }
+    rows.push(line);
+    prior = line;
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  rows.forEach((line, y) => line.forEach((index, x) => {
+    palette.copy(rgba, 4 * (y * width + x), 3 * index, 3 * index + 3);
+    rgba[4 * (y * width + x) + 3] = index < alpha.length ? alpha[index] : 255;
+  }));
+  return rgba;
+}
+
+test('each object of the folder is listed with the picture k10 render draws of it at 64x64', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  await page.waitForFunction(() => document.querySelectorAll('#kob-files canvas[data-drawn]').length >=
+                                   document.querySelectorAll('#kob-files canvas').length);
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kob-thumb-')), 'house.png');
+  execFileSync(k10, ['render', path.join(samples, 'house.k10'), '-o', out, '--size', '64', '--angles', '30,50,0']);
+  const expected = readPalettedPng(out);
+  const shown = await page.evaluate(() => {
+    const item = [...document.querySelectorAll('#kob-files li')].find(i => i.querySelector('span').textContent === 'house.k10');
+    return Array.from(item.querySelector('canvas').getContext('2d').getImageData(0, 0, 64, 64).data);
+  });
+  // Transparent pixels carry no colour: compare those by their alpha alone.
+  const differ = shown.filter((v, i) => (expected[i - (i % 4) + 3] === 0 ? i % 4 === 3 && v !== 0 : v !== expected[i])).length;
+  assert.equal(differ, 0, `${differ} bytes of the picture differ from k10 render's`);
+  // A file that does not load is listed without a picture.
+  await page.evaluate(() => { FS.writeFile('/kob/broken.k10', new Uint8Array([1])); Module.kobShowFiles(); });
+  await page.waitForFunction(() => [...document.querySelectorAll('#kob-files li')]
+    .some(i => i.querySelector('span').textContent === 'broken.k10' && i.querySelector('canvas').dataset.drawn === 'no'));
   await page.close();
 });
