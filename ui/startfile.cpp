@@ -12,6 +12,7 @@
 #include "ui/recovery.h"
 
 const char* FileToOpenAtStart = nullptr;
+bool FileToOpenAtStartIsStored = true;
 
 namespace {
 
@@ -54,8 +55,12 @@ void LoadFileToOpenAtStart() {
     return;
   }
   StartEditingObject(loaded.object);
-  NoteObjectStored();
-  SetCurrentFile(FileToOpenAtStart);
+  // An object that came in a link is nobody's file yet: it has no current file and counts
+  // as changed.
+  if (FileToOpenAtStartIsStored) {
+    NoteObjectStored();
+    SetCurrentFile(FileToOpenAtStart);
+  }
   if (loaded.object.left_out > 0)
     std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart, LeftOutSentence(loaded.object.left_out).c_str());
 }

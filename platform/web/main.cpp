@@ -1,10 +1,14 @@
 #include <emscripten.h>
 
+#include <cstdlib>
+
 #include "app/editor.h"
 #include "platform/machine/backend.h"
 #include "platform/machine/machine.h"
 #include "platform/web/web_backend.h"
 #include "platform/web/web_files.h"
+#include "platform/web/web_link.h"
+#include "ui/startfile.h"
 
 // Shows the page's "Start again" button once the program has ended.
 // clang-format off
@@ -19,6 +23,12 @@ int main() {
   backend.Open();
   InstallBackend(&backend);
   MountFiles();
+  // Recovery copies go in the stored folder, so they survive the page as on the desktop.
+  setenv("XDG_STATE_HOME", "/kob/.state", 1);
+  if (TakeLinkedObject()) {
+    FileToOpenAtStart = kLinkedObjectPath;
+    FileToOpenAtStartIsStored = false;
+  }
   KobMain();
   backend.Present();
   PersistFiles();

@@ -13,6 +13,7 @@
 #include "platform/machine/machine.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_keys.h"
+#include "platform/web/web_pacer.h"
 
 namespace {
 
@@ -21,36 +22,48 @@ constexpr unsigned kIdleWaitMs = 1000;
 constexpr unsigned kMouseWaitMs = 10;
 
 WebBackend* active = nullptr;
+WebPacer pacer;
+unsigned idle_waits = 0;
 
-// Copies RGBA pixels from the program's memory onto the canvas, resizing it to w x h.
+// Copies rows first .. first + rows - 1 of a w x h RGBA picture in the program's memory onto
+// the canvas, resizing it to w x h. The canvas stays at the machine's own size; the page's
+// style scales it, so the browser composites a small picture.
 // clang-format off
-EM_JS(void, kob_put_image, (const uint8_t* rgba, int w, int h), {
+EM_JS(void, kob_put_rows, (const uint8_t* rgba, int w, int h, int first, int rows), {
   const canvas = document.getElementById('kob-canvas');
   if (canvas.width !== w || canvas.height !== h) {
     canvas.width = w;
     canvas.height = h;
   }
-  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
-  canvas.getContext('2d').putImageData(new ImageData(pixels, w, h), 0, 0);
+  if (!Module.kobContext) Module.kobContext = canvas.getContext('2d', { alpha: false });
+  const band = new Uint8ClampedArray(HEAPU8.buffer, rgba + first * w * 4, rows * w * 4);
+  Module.kobContext.putImageData(new ImageData(band, w, rows), 0, first);
   if (Module.kobFramePresented) Module.kobFramePresented();
 });
 // clang-format on
 
-// Resolves at the browser's next animation frame.
+// Resolves at the first animation frame from due on (the page's clock, in milliseconds).
 // clang-format off
-EM_ASYNC_JS(void, kob_next_frame, (), {
-  await new Promise(resolve => requestAnimationFrame(() => resolve()));
+EM_ASYNC_JS(void, kob_frame_from, (double due), {
+  await new Promise(resolve => {
+    const frame = () => {
+      if (performance.now() >= due) resolve();
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
 });
 // clang-format on
 
-// Resolves after ms, or as soon as a key or mouse event arrives.
+// Resolves after ms, or as soon as a key or mouse event arrives; 1 when an event ended it.
 // clang-format off
-EM_ASYNC_JS(void, kob_wait_event, (unsigned ms), {
-  await new Promise(resolve => {
-    const timer = setTimeout(resolve, ms);
-    Module.kobWake = () => { clearTimeout(timer); resolve(); };
+EM_ASYNC_JS(int, kob_wait_event, (unsigned ms), {
+  const woken = await new Promise(resolve => {
+    const timer = setTimeout(() => resolve(0), ms);
+    Module.kobWake = () => { clearTimeout(timer); resolve(1); };
   });
   Module.kobWake = null;
+  return woken;
 });
 // clang-format on
 
@@ -108,6 +121,26 @@ struct Shown {
 
 std::vector<uint32_t> argb = std::vector<uint32_t>(kTextPixelWidth * kTextPixelHeight);
 
+// The rows of the page that differ from what the canvas shows: from the first changed one to
+// the last, so one put covers them.
+struct RowBand {
+  int first = 0;
+  int rows = 0;
+};
+
+RowBand ChangedRows(const uint8_t* shown_page, const uint8_t* page) {
+  int first = 0;
+  while (first < kPageHeight &&
+         std::memcmp(shown_page + first * kPageWidth, page + first * kPageWidth, kPageWidth) == 0)
+    first++;
+  if (first == kPageHeight) return {};
+  int last = kPageHeight - 1;
+  while (last > first &&
+         std::memcmp(shown_page + last * kPageWidth, page + last * kPageWidth, kPageWidth) == 0)
+    last--;
+  return {first, last - first + 1};
+}
+
 // ARGB words to the canvas's R, G, B, A byte order, in place.
 void ToRgba(uint32_t* px, int n) {
   for (int i = 0; i < n; i++) {
@@ -118,8 +151,11 @@ void ToRgba(uint32_t* px, int n) {
 
 }  // namespace
 
-// For the page's tests: how many key bytes wait to be read.
+// For the page's tests: how many key bytes wait to be read, how many frames the machine
+// ran, and how often a still picture waited for input.
 extern "C" EMSCRIPTEN_KEEPALIVE int kob_keys_waiting() { return machine.key_count; }
+extern "C" EMSCRIPTEN_KEEPALIVE double kob_frames_run() { return static_cast<double>(pacer.Frames()); }
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned kob_idle_waits() { return idle_waits; }
 
 void WebBackend::Open() {
   active = this;
@@ -154,36 +190,43 @@ void WebBackend::OnMouseButtons(int buttons) {
   kob_wake();
 }
 
-void WebBackend::Present() {
+bool WebBackend::Present() {
   const bool text = machine.mode == VideoMode::Text;
   const bool cursor_on = text && CursorPhaseOn(NowWholeMs());
+  const bool same_mode = shown.valid && shown.mode == machine.mode;
+  machine.picture_changed = false;
   if (text) {
-    if (shown.valid && shown.mode == VideoMode::Text && shown.cursor_on == cursor_on &&
-        shown.cursor_x == machine.cursor_x && shown.cursor_y == machine.cursor_y &&
-        std::memcmp(shown.text, machine.text, sizeof shown.text) == 0)
-      return;
+    if (same_mode && shown.cursor_on == cursor_on && shown.cursor_x == machine.cursor_x &&
+        shown.cursor_y == machine.cursor_y && std::memcmp(shown.text, machine.text, sizeof shown.text) == 0)
+      return false;
     std::memcpy(shown.text, machine.text, sizeof shown.text);
     shown.cursor_x = machine.cursor_x;
     shown.cursor_y = machine.cursor_y;
     shown.cursor_on = cursor_on;
     RenderTextScreen(machine, cursor_on, argb.data(), kTextPixelWidth);
     ToRgba(argb.data(), kTextPixelWidth * kTextPixelHeight);
-    kob_put_image(reinterpret_cast<const uint8_t*>(argb.data()), kTextPixelWidth, kTextPixelHeight);
+    kob_put_rows(reinterpret_cast<const uint8_t*>(argb.data()), kTextPixelWidth, kTextPixelHeight, 0,
+                 kTextPixelHeight);
   } else {
     const uint8_t* page = PageMemory(VisiblePageOffs);
-    const bool same_page = page ? std::memcmp(shown.page.data(), page, kPageSize) == 0 : false;
-    if (shown.valid && shown.mode == VideoMode::Graphics && same_page &&
-        std::memcmp(shown.palette, machine.palette, sizeof shown.palette) == 0)
-      return;
-    if (page) std::memcpy(shown.page.data(), page, kPageSize);
+    const bool all =
+        !same_mode || !page || std::memcmp(shown.palette, machine.palette, sizeof shown.palette) != 0;
+    const RowBand band = all ? RowBand{0, kPageHeight} : ChangedRows(shown.page.data(), page);
+    if (band.rows == 0) return false;
+    if (page)
+      std::memcpy(shown.page.data() + band.first * kPageWidth, page + band.first * kPageWidth,
+                  static_cast<size_t>(band.rows) * kPageWidth);
+    else std::memset(shown.page.data(), 0, kPageSize);
     std::memcpy(shown.palette, machine.palette, sizeof shown.palette);
-    RenderPage(page, machine.palette, argb.data(), kPageWidth);
-    ToRgba(argb.data(), kPageSize);
-    kob_put_image(reinterpret_cast<const uint8_t*>(argb.data()), kPageWidth, kPageHeight);
+    uint32_t* rows = argb.data() + band.first * kPageWidth;
+    RenderPageRows(page, machine.palette, band.first, band.rows, rows, kPageWidth);
+    ToRgba(rows, band.rows * kPageWidth);
+    kob_put_rows(reinterpret_cast<const uint8_t*>(argb.data()), kPageWidth, kPageHeight, band.first,
+                 band.rows);
   }
   shown.mode = machine.mode;
   shown.valid = true;
-  machine.picture_changed = false;
+  return true;
 }
 
 void WebBackend::Poll() {
@@ -204,8 +247,18 @@ void WebBackend::WaitForKey() {
 void WebBackend::WaitForRetrace() {
   SetMouseCapture(false);
   PersistFilesIfChanged();
-  Present();
-  kob_next_frame();
+  const bool changed = Present();
+  switch (pacer.AfterFrame(NowMs(), changed, KeyWaiting(), machine.mode == VideoMode::Graphics)) {
+    case WebFrameWait::kNone: break;
+    case WebFrameWait::kAnimationFrame: kob_frame_from(pacer.DueAt()); break;
+    case WebFrameWait::kIdle: {
+      // No animation frames while still: a timer, or the first key or mouse event, ends it.
+      idle_waits++;
+      const bool woken = kob_wait_event(WebPacer::IdleMs()) != 0;
+      pacer.IdleEnded(NowMs(), woken);
+      break;
+    }
+  }
 }
 
 void WebBackend::Delay(unsigned ms) {

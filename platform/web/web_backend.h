@@ -19,8 +19,9 @@ class WebBackend : public Backend {
   void SetMouseCapture(bool on) override;
   void SetSpeaker(unsigned hz) override;
 
-  // Draws the machine's screen on the canvas unless the canvas shows that picture already.
-  void Present();
+  // Draws the machine's screen on the canvas unless the canvas shows that picture already;
+  // true when it drew.
+  bool Present();
 
   // Event handlers, public for the C callbacks that the browser calls.
   bool OnKeyDown(const char* code, const char* key, bool shift, bool ctrl, bool alt);

@@ -1,23 +1,34 @@
-// Figures for the web page: the size of its files (raw and gzip-compressed), the time from
-// navigation to its first frame, and the CPU that headless Chromium spends while the intro
-// spins. Run by `make bench-web`; prints one line per figure.
+// Figures for the web page, each beside its target, from one run: the size of the served
+// folder, the time from navigation to the first frame, and the CPU (all of headless
+// Chromium's processes) with the intro spinning and with a still picture, each above an
+// empty page that only runs requestAnimationFrame, and desktop kob with its X server (Xvfb)
+// for the same spinning intro. Every CPU figure is min/median/max of 5 rounds. Run by
+// `make bench-web`.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { serve, launch } from './page.mjs';
 
 const webDir = path.resolve(process.env.KOB_WEB_DIR || '../../build-web');
-const seconds = +(process.env.SECONDS_SAMPLED || 10);
+const kob = path.resolve(process.env.KOB_NATIVE || '../../build/kob');
+const display = process.env.KOB_BENCH_DISPLAY || '289';
+const objects = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../objects');
+const seconds = +(process.env.SECONDS_SAMPLED || 5);
+const rounds = 5;
+const hz = +execFileSync('getconf', ['CLK_TCK']).toString();
+const sleep = ms => new Promise(r => setTimeout(r, ms));
 
 let raw = 0, gz = 0;
-for (const f of ['kob.html', 'kob.js', 'kob.wasm']) {
+for (const f of fs.readdirSync(webDir).sort()) {
   const data = fs.readFileSync(path.join(webDir, f));
+  const packed = zlib.gzipSync(data, { level: 9 }).length;
   raw += data.length;
-  gz += zlib.gzipSync(data, { level: 9 }).length;
-  console.log(`size ${f}: ${data.length} bytes, ${zlib.gzipSync(data, { level: 9 }).length} gzip`);
+  gz += packed;
+  console.log(`size ${f}: ${data.length} bytes, ${packed} gzip`);
 }
-console.log(`size of the page: ${raw} bytes, ${gz} gzip`);
+console.log(`size of the served folder: ${raw} bytes, ${gz} gzip`);
 
 // CPU ticks of a process and all of its descendants.
 function childrenOf(pid) {
@@ -29,35 +40,119 @@ function childrenOf(pid) {
 }
 
 function ticks(pid) {
-  const children = childrenOf(pid);
   const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   let own = +stat[11] + +stat[12];
-  for (const c of children) {
+  for (const c of childrenOf(pid)) {
     try { own += ticks(+c); } catch { /* ended meanwhile */ }
   }
   return own;
 }
 
-const server = await serve(webDir);
-const starts = [];
-for (let run = 0; run < 5; run++) {
-  const browser = await launch();
-  const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${server.address().port}/kob.html`);
-  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
-  starts.push(await page.evaluate(() => Module.kobFirstFrame));
-  if (run === 4) {
-    await new Promise(r => setTimeout(r, 2000));
-    const pid = browser.process().pid;
-    const hz = +execFileSync('getconf', ['CLK_TCK']).toString();
-    const before = ticks(pid);
-    await new Promise(r => setTimeout(r, seconds * 1000));
-    const used = (ticks(pid) - before) / hz;
-    console.log(`CPU of headless Chromium (all its processes) while the intro spins: ${(100 * used / seconds).toFixed(1)} % of a core over ${seconds} s`);
-  }
-  await browser.close();
-  fs.rmSync(browser.userDataDir, { recursive: true, force: true });
+// Percent of a core that the processes use over the sampled seconds.
+async function cpu(pids) {
+  const before = pids.reduce((sum, p) => sum + ticks(p), 0);
+  await sleep(seconds * 1000);
+  const after = pids.reduce((sum, p) => sum + ticks(p), 0);
+  return 100 * (after - before) / hz / seconds;
 }
-starts.sort((a, b) => a - b);
-console.log(`navigation to first frame, headless Chromium, 5 runs: min ${starts[0].toFixed(0)} ms, median ${starts[2].toFixed(0)} ms, max ${starts[4].toFixed(0)} ms`);
+
+const spread = values => {
+  const v = [...values].sort((a, b) => a - b);
+  return { min: v[0], median: v[Math.floor(v.length / 2)], max: v[v.length - 1] };
+};
+const show = (s, digits = 1, unit = '') =>
+  `min ${s.min.toFixed(digits)}${unit}, median ${s.median.toFixed(digits)}${unit}, max ${s.max.toFixed(digits)}${unit}`;
+
+// The control: a page that does nothing but ask for animation frames. Beside it, the floor
+// of any page that shows a new picture every frame: one that puts 40 rows of a 320x240
+// canvas, scaled 3x as the page's, on every animation frame and does nothing else.
+const controlDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-control-'));
+fs.writeFileSync(path.join(controlDir, 'index.html'),
+  '<!doctype html><canvas width="320" height="240"></canvas>' +
+  '<script>function frame() { requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>');
+fs.writeFileSync(path.join(controlDir, 'floor.html'),
+  '<!doctype html><canvas id="c" width="320" height="240" style="width: 960px; image-rendering: pixelated"></canvas>' +
+  '<script>const ctx = c.getContext("2d", { alpha: false }); const img = new ImageData(320, 40); let t = 0;' +
+  'function frame() { requestAnimationFrame(frame); img.data.fill(t++ & 255); ctx.putImageData(img, 0, 100); }' +
+  'requestAnimationFrame(frame);</script>');
+
+const server = await serve(webDir);
+const controlServer = await serve(controlDir);
+const kobUrl = `http://127.0.0.1:${server.address().port}/kob.html`;
+
+// CPU of a fresh headless Chromium on url, after prepare(page) and a moment to settle.
+async function browserCpu(url, prepare = async () => {}) {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await prepare(page);
+    await sleep(1500);
+    return await cpu([browser.process().pid]);
+  } finally {
+    await browser.close();
+    fs.rmSync(browser.userDataDir, { recursive: true, force: true });
+  }
+}
+
+const started = page => page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000, polling: 50 });
+const still = async page => {
+  await started(page);
+  await page.focus('#kob-canvas');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => Module._kob_idle_waits() > 0, { timeout: 20000, polling: 50 });
+};
+
+// Desktop kob on its own Xvfb, in a folder holding the samples, so the intro spins kob.k10.
+async function desktopCpu() {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-bench-'));
+  for (const f of fs.readdirSync(objects)) if (/\.k10$/i.test(f)) fs.copyFileSync(path.join(objects, f), path.join(home, f));
+  const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+                     { stdio: 'ignore' });
+  let editor;
+  try {
+    for (let i = 0; i < 100 && !fs.existsSync(`/tmp/.X11-unix/X${display}`); i++) await sleep(50);
+    editor = spawn(kob, [], {
+      cwd: home, stdio: 'ignore',
+      env: { ...process.env, HOME: home, DISPLAY: `:${display}`, SDL_AUDIODRIVER: 'dummy', XDG_CONFIG_HOME: home },
+    });
+    await sleep(2000);
+    return await cpu([editor.pid, xvfb.pid]);
+  } finally {
+    editor?.kill();
+    xvfb.kill();
+    await sleep(300);
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+}
+
+const control = [], floor = [], spinning = [], resting = [], desktop = [], starts = [];
+for (let round = 0; round < rounds; round++) {
+  control.push(await browserCpu(`http://127.0.0.1:${controlServer.address().port}/index.html`));
+  floor.push(await browserCpu(`http://127.0.0.1:${controlServer.address().port}/floor.html`));
+  spinning.push(await browserCpu(kobUrl, async page => {
+    await started(page);
+    starts.push(await page.evaluate(() => Module.kobFirstFrame));
+  }));
+  resting.push(await browserCpu(kobUrl, still));
+  desktop.push(await desktopCpu());
+}
 server.close();
+controlServer.close();
+fs.rmSync(controlDir, { recursive: true, force: true });
+
+const above = values => values.map((v, i) => v - control[i]);
+const spinAbove = spread(above(spinning)), stillAbove = spread(above(resting)), desk = spread(desktop);
+const first = spread(starts);
+const verdict = ok => (ok ? 'met' : 'NOT met');
+console.log(`CPU, % of a core over ${seconds} s, ${rounds} rounds:`);
+console.log(`  empty requestAnimationFrame page (control): ${show(spread(control))}`);
+console.log(`  a canvas putting 40 rows each frame (floor): ${show(spread(floor))}`);
+console.log(`  page with the intro spinning:               ${show(spread(spinning))}`);
+console.log(`  page with a still picture:                  ${show(spread(resting))}`);
+console.log(`  desktop kob + Xvfb, intro spinning:         ${show(desk)}`);
+console.log(`spinning intro, page above the control: ${show(spinAbove)} points; ` +
+            `target <= 1.5 x desktop kob + X = ${(1.5 * desk.median).toFixed(1)}: ${verdict(spinAbove.median <= 1.5 * desk.median)} (medians)`);
+console.log(`floor above the control (what any page with a new picture each frame costs here): ${show(spread(above(floor)))} points`);
+console.log(`still picture, page above the control: ${show(stillAbove)} points; target <= 0.5: ${verdict(stillAbove.median <= 0.5)} (median)`);
+console.log(`navigation to first frame: ${show(first, 0, ' ms')}; target <= 300 ms: ${verdict(first.median <= 300)} (median)`);

@@ -6,11 +6,13 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { serve, launch } from './page.mjs';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const webDir = path.resolve(process.env.KOB_WEB_DIR || path.join(root, 'build-web'));
 const replay = path.resolve(process.env.KOB_REPLAY || path.join(root, 'build/kob_replay'));
+const k10 = path.join(path.dirname(replay), 'k10');
 const samples = path.join(root, 'objects');
 
 // A user's key: what the test presses in the browser, and the bytes DOS would deliver.
@@ -211,6 +213,9 @@ test('an uploaded file loads, and its download link gives the same bytes back', 
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.waitForSelector('#kob-files a[download="House Copy.k10"]');
+  // Chosen again under the same name, it joins the folder beside the first.
+  await input.uploadFile(upload);
+  await page.waitForFunction(() => FS.analyzePath('/kob/House Copy (2).k10').exists);
   await page.click('#kob-files a[download="House Copy.k10"]');
   const file = path.join(downloads, 'House Copy.k10');
   for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise(r => setTimeout(r, 50));
@@ -227,5 +232,258 @@ test('the shell says it is not there, and quitting offers to start again', async
   assert.equal(shown, 720);
   await send(page, [space, text('fq')]);
   await page.waitForSelector('#kob-restart', { visible: true, timeout: 20000 });
+  await page.close();
+});
+
+// The page's clock and animation frames, driven by the test: display frames at a chosen
+// rate, each one advancing performance.now() by its period. Installed before the page runs.
+function driveDisplay() {
+  let now = 0;
+  const waiting = [];
+  performance.now = () => now;
+  window.requestAnimationFrame = callback => waiting.push(callback);
+  // Shows frames display frames at hz; gives how many frames the machine ran on each.
+  window.kobShowDisplayFrames = async (hz, frames) => {
+    const ran = [];
+    for (let i = 0; i < frames; i++) {
+      now += 1000 / hz;
+      const before = Module._kob_frames_run();
+      for (const callback of waiting.splice(0)) callback(now);
+      // The program runs on from the resolved frame until it waits again.
+      await new Promise(resolve => setTimeout(resolve, 0));
+      ran.push(Module._kob_frames_run() - before);
+    }
+    return ran;
+  };
+}
+
+test('the intro spins at the machine\'s 60 frames a second whatever the display\'s rate', async t => {
+  // Per display frame: at 30 Hz two of the machine's frames, at 60 Hz one, at 144 Hz none or one.
+  const cases = [[30, [2]], [60, [1]], [144, [0, 1]], [75, [0, 1]], [120, [0, 1]]];
+  for (const [hz, each] of cases) {
+    await t.test(`${hz} Hz`, async () => {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(driveDisplay);
+      await page.goto(base);
+      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000, polling: 20 });
+      const ran = await page.evaluate(hz => kobShowDisplayFrames(hz, 3 * hz), hz);
+      const total = ran.reduce((a, b) => a + b, 0);
+      assert.ok(Math.abs(total - 180) <= 1, `${total} frames of the machine in 3 s of display frames at ${hz} Hz`);
+      assert.ok(ran.slice(1).every(n => each.includes(n)), `frames per display frame at ${hz} Hz: ${ran.join(' ')}`);
+      await page.close();
+    });
+  }
+});
+
+test('a still picture asks for no animation frames until a key changes it', async () => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.kobFrameRequests = 0;
+    window.requestAnimationFrame = callback => { window.kobFrameRequests++; return request(callback); };
+  });
+  await open(page);
+  await send(page, start);
+  // Polled on a timer: polling on animation frames would ask for them itself.
+  const poll = { timeout: 20000, polling: 20 };
+  await page.waitForFunction(() => Module._kob_keys_waiting() === 0 && Module._kob_idle_waits() > 0, poll);
+  const still = await page.evaluate(() => ({ requests: kobFrameRequests, idle: Module._kob_idle_waits() }));
+  // Three idle waits in a row, each ended by its timer, with no frame asked for between.
+  await page.waitForFunction(idle => Module._kob_idle_waits() >= idle + 3, poll, still.idle);
+  assert.equal(await page.evaluate(() => kobFrameRequests), still.requests);
+  // A key that changes the picture brings the frames back.
+  await send(page, [text('mw')]);
+  await page.waitForFunction(requests => kobFrameRequests > requests, poll, still.requests);
+  await page.close();
+});
+
+test('the page installs as an app and starts again with no network', async () => {
+  const own = await serve(webDir);
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${own.address().port}/kob.html`);
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  await new Promise(resolve => { own.close(resolve); own.closeAllConnections(); });
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await page.close();
+});
+
+test('the served folder holds only what the page serves', () => {
+  const files = fs.readdirSync(webDir).sort();
+  assert.deepEqual(files, ['icon.svg', 'kob-thumbs.js', 'kob-thumbs.wasm', 'kob.html', 'kob.js', 'kob.wasm',
+                          'manifest.webmanifest', 'sw.js', 'thumbs-worker.js']);
+});
+
+// The largest object the data model allows: 300 dots and 400 polygons of 25 vertices, its
+// values spread so that it packs as badly as an object can.
+function largestObject() {
+  let seed = 1;
+  const next = n => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 8) % n;
+  const values = [300];
+  for (let i = 0; i < 300 * 3; i++) values.push(next(4001) - 2000);
+  values.push(400);
+  for (let i = 0; i < 400; i++) {
+    values.push(25);
+    for (let v = 0; v < 25; v++) values.push(next(300));
+    values.push(1 + next(15));
+  }
+  const bytes = Buffer.alloc(values.length * 2);
+  values.forEach((v, i) => bytes.writeInt16LE(v, 2 * i));
+  return bytes;
+}
+
+const linkTo = bytes => `${base}#k10=${zlib.deflateRawSync(bytes).toString('base64url')}`;
+
+test('a link holds the largest object, loads it after the intro unsaved, and the page links it back', async () => {
+  const object = largestObject();
+  assert.equal(object.length, 23404);
+  const link = linkTo(object);
+  const page = await browser.newPage();
+  await page.goto(link);
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await page.focus('#kob-canvas');
+  await send(page, start);
+  await settled(page);
+  await page.click('#kob-link');
+  await page.waitForFunction(() => document.getElementById('kob-link-text').value !== '');
+  const back = await page.$eval('#kob-link-text', field => field.value);
+  assert.ok(back.startsWith(base + '#k10='));
+  assert.deepEqual(zlib.inflateRawSync(Buffer.from(back.slice(back.indexOf('=') + 1), 'base64url')), object);
+  // Kept nowhere but in the link: the folder has no copy, and quitting keeps a recovery copy.
+  assert.equal(await page.evaluate(() => FS.readdir('/kob').some(n => /link/.test(n))), false);
+  await send(page, [text('fq')]);
+  await page.waitForSelector('#kob-restart', { visible: true, timeout: 20000 });
+  const copies = await page.evaluate(() => FS.readdir('/kob/.state/kob').filter(n => /^unsaved-.*\.k10$/.test(n))
+    .map(n => Array.from(FS.readFile('/kob/.state/kob/' + n))));
+  assert.equal(copies.length, 1);
+  assert.deepEqual(Buffer.from(copies[0]), object);
+  await page.close();
+});
+
+test('a damaged link gives the load\'s sentence and the editor starts with a new object', async t => {
+  const short = 'Not a K10 object file, or damaged: it ends too early.';
+  const cases = [
+    ['not base64url', `${base}#k10=a*b`, short],
+    ['not deflated', `${base}#k10=${Buffer.from('not deflated at all').toString('base64url')}`, short],
+    ['inflates to too much', linkTo(Buffer.alloc(200000)), short],
+    ['an object off the data model', linkTo(Buffer.from([0x2d, 0x01])),
+     'Not a K10 object file, or damaged: the dot count is not between 1 and 300.'],
+  ];
+  for (const [name, link, sentence] of cases) {
+    await t.test(name, async () => {
+      const page = await browser.newPage();
+      await page.goto(link);
+      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      await page.focus('#kob-canvas');
+      await send(page, start);
+      await page.waitForFunction(() => document.getElementById('kob-status').textContent !== '');
+      assert.equal(await page.$eval('#kob-status', s => s.textContent), `The object in the link: ${sentence}`);
+      await settled(page);
+      assertSamePicture(await canvasPixels(page), start);
+      await page.close();
+    });
+  }
+});
+
+test('files dropped at once join the folder, each listed with Download and Delete', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  const house = fs.readFileSync(path.join(samples, 'house.k10'));
+  // A drop as the browser delivers it: one event, a DataTransfer holding every file.
+  await page.evaluate(house => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(house)], 'one.k10'));
+    data.items.add(new File([new Uint8Array(house)], 'two.K10'));
+    data.items.add(new File(['v 0 0 0\n'], 'mesh.obj'));
+    data.items.add(new File([new Uint8Array(house)], '../kob.k10'));
+    document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, Array.from(house));
+  await page.waitForFunction(() => FS.analyzePath('/kob/two.K10').exists && FS.analyzePath('/kob/kob (2).k10').exists);
+  const said = await page.$eval('#kob-status', s => s.textContent);
+  assert.match(said, /mesh\.obj: only \.k10 objects go in the folder/);
+  assert.match(said, /kob\.k10 is in the folder as kob \(2\)\.k10\./);
+  assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/one.k10')))), house);
+  const listed = await page.$$eval('#kob-files li', items => items.map(i => i.querySelector('span').textContent));
+  for (const name of ['house.k10', 'kob (2).k10', 'kob.k10', 'one.k10', 'two.K10']) assert.ok(listed.includes(name), name);
+  assert.equal(await page.$$eval('#kob-files li', items => items.every(i => i.querySelector('a[download]') &&
+                                                                         i.querySelector('button'))), true);
+
+  // Delete asks first; refused it keeps the file, accepted the file is gone after a reload.
+  let answer = false;
+  page.on('dialog', dialog => (answer ? dialog.accept() : dialog.dismiss()));
+  await page.click('#kob-files button[data-name="one.k10"]');
+  await page.waitForFunction(() => document.querySelector('#kob-files button[data-name="one.k10"]'));
+  assert.equal(await page.evaluate(() => FS.analyzePath('/kob/one.k10').exists), true);
+  answer = true;
+  await page.click('#kob-files button[data-name="one.k10"]');
+  await page.waitForFunction(() => !document.querySelector('#kob-files button[data-name="one.k10"]'));
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => FS.analyzePath('/kob/one.k10').exists), false);
+  assert.equal(await page.evaluate(() => FS.analyzePath('/kob/two.K10').exists), true);
+  await page.close();
+});
+
+// RGBA pixels of a paletted 8-bit PNG, as k10 writes them.
+function readPalettedPng(file) {
+  const png = fs.readFileSync(file);
+  let width = 0, height = 0, palette = null, alpha = Buffer.alloc(0);
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      assert.equal(body.readUInt16BE(8), 0x0803, 'an 8-bit paletted PNG');
+    }
+    if (type === 'PLTE') palette = body;
+    if (type === 'tRNS') alpha = body;
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const rows = [];
+  for (let y = 0, prior = Buffer.alloc(width); y < height; y++) {
+    const filter = raw[y * (width + 1)], line = Buffer.from(raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1)));
+    for (let x = 0; x < width; x++) {
+      const a = x > 0 ? line[x - 1] : 0, b = prior[x], c = x > 0 ? prior[x - 1] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[x] = (line[x] + predictor) & 255;
+    }
+    rows.push(line);
+    prior = line;
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  rows.forEach((line, y) => line.forEach((index, x) => {
+    palette.copy(rgba, 4 * (y * width + x), 3 * index, 3 * index + 3);
+    rgba[4 * (y * width + x) + 3] = index < alpha.length ? alpha[index] : 255;
+  }));
+  return rgba;
+}
+
+test('each object of the folder is listed with the picture k10 render draws of it at 64x64', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  await page.waitForFunction(() => document.querySelectorAll('#kob-files canvas[data-drawn]').length >=
+                                   document.querySelectorAll('#kob-files canvas').length);
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kob-thumb-')), 'house.png');
+  execFileSync(k10, ['render', path.join(samples, 'house.k10'), '-o', out, '--size', '64', '--angles', '30,50,0']);
+  const expected = readPalettedPng(out);
+  const shown = await page.evaluate(() => {
+    const item = [...document.querySelectorAll('#kob-files li')].find(i => i.querySelector('span').textContent === 'house.k10');
+    return Array.from(item.querySelector('canvas').getContext('2d').getImageData(0, 0, 64, 64).data);
+  });
+  // Transparent pixels carry no colour: compare those by their alpha alone.
+  const differ = shown.filter((v, i) => (expected[i - (i % 4) + 3] === 0 ? i % 4 === 3 && v !== 0 : v !== expected[i])).length;
+  assert.equal(differ, 0, `${differ} bytes of the picture differ from k10 render's`);
+  // A file that does not load is listed without a picture.
+  await page.evaluate(() => { FS.writeFile('/kob/broken.k10', new Uint8Array([1])); Module.kobShowFiles(); });
+  await page.waitForFunction(() => [...document.querySelectorAll('#kob-files li')]
+    .some(i => i.querySelector('span').textContent === 'broken.k10' && i.querySelector('canvas').dataset.drawn === 'no'));
   await page.close();
 });
