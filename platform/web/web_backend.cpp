@@ -86,6 +86,7 @@ EM_JS(void, kob_speaker, (unsigned hz), {
     audio.gain.gain.setValueAtTime(0.1, audio.context.currentTime);
   }
 });
+EM_JS(void, kob_set_title, (const char* title), { document.title = UTF8ToString(title); });
 // clang-format on
 
 double NowMs() { return emscripten_get_now(); }
@@ -285,3 +286,9 @@ void WebBackend::SetMouseCapture(bool on) {
 }
 
 void WebBackend::SetSpeaker(unsigned hz) { kob_speaker(hz); }
+
+void WebBackend::SetTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  kob_set_title(title_.c_str());
+}

@@ -2,6 +2,7 @@
 // events into key bytes and mouse counts, and yields to the browser while the program waits
 // (every wait returns to the browser's event loop through Asyncify).
 #pragma once
+#include <string>
 
 #include "platform/common/motion_scaler.h"
 #include "platform/machine/backend.h"
@@ -18,6 +19,8 @@ class WebBackend : public Backend {
   void WaitForMouse() override;
   void SetMouseCapture(bool on) override;
   void SetSpeaker(unsigned hz) override;
+  // The page's title, as the desktop's window title: set only when its text changes.
+  void SetTitle(const std::string& title) override;
 
   // Draws the machine's screen on the canvas unless the canvas shows that picture already;
   // true when it drew.
@@ -30,5 +33,6 @@ class WebBackend : public Backend {
 
  private:
   bool captured_ = false;
+  std::string title_;
   MotionScaler motion_;
 };

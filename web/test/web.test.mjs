@@ -177,8 +177,12 @@ test('an object saved in the page survives a reload, byte for byte as on the des
   const page = await browser.newPage();
   await open(page);
   const save = [...start, ...twoDots, ...options, ...polygon, text('fs'), text('tri.k10'), enter, space];
-  await send(page, save);
+  await send(page, [...start, ...twoDots]);
   await settled(page);
+  assert.equal(await page.title(), 'KOB');  // changed, but no file of its own yet
+  await send(page, save.slice(start.length + twoDots.length));
+  await settled(page);
+  assert.equal(await page.title(), 'KOB - tri.k10');
   const desktop = desktopPicture(save).folder;
   const expected = fs.readFileSync(path.join(desktop, 'tri.k10'));
 
@@ -191,6 +195,7 @@ test('an object saved in the page survives a reload, byte for byte as on the des
   const load = [...start, text('fl'), text('tri.k10'), enter, space];
   await send(page, load);
   await settled(page);
+  assert.equal(await page.title(), 'KOB - tri.k10');
   assertSamePicture(await canvasPixels(page), load, desktop);
   await page.close();
 });
@@ -382,6 +387,9 @@ test('a damaged link gives the load\'s sentence and the editor starts with a new
       await send(page, start);
       await page.waitForFunction(() => document.getElementById('kob-status').textContent !== '');
       assert.equal(await page.$eval('#kob-status', s => s.textContent), `The object in the link: ${sentence}`);
+      // The text screen gives the reason as the load dialog does; a key goes on to the editor.
+      await settled(page);
+      await send(page, [space]);
       await settled(page);
       assertSamePicture(await canvasPixels(page), start);
       await page.close();
