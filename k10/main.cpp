@@ -80,6 +80,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   importer->add_option("--max-polygons", import_options.max_polygons, "at most this many polygons, 1-400")
       ->capture_default_str();
+  importer->add_option("--time-limit", import_options.limits.seconds, "seconds the reader may take, 1-3600")
+      ->capture_default_str();
+  importer
+      ->add_option("--memory-limit", import_options.limits.memory_mib,
+                   "MiB of memory the reader may take, 64-65536")
+      ->capture_default_str();
 
   try {
     app.parse(argc, argv);
@@ -94,9 +100,9 @@ int main(int argc, char** argv) {
 
   try {
     if (*info) return RunInfo(info_files, json);
-    if (*render) RunRender(render_file, render_out, render_options);
-    if (*turntable) RunTurntable(spin_file, spin_out, frames, axis, spin_options);
-    if (*exporter) RunExport(export_file, export_out);
+    if (*render) return RunRender(render_file, render_out, render_options);
+    if (*turntable) return RunTurntable(spin_file, spin_out, frames, axis, spin_options);
+    if (*exporter) return RunExport(export_file, export_out);
     if (*importer) RunImport(import_file, import_out, import_options);
   } catch (const K10Error& e) {
     std::fprintf(stderr, "k10: %s\n", e.what());
