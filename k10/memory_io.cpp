@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr size_t kLargest = size_t{1} << 32;  // far past any object's file
+
 class MemoryWriteStream : public Assimp::IOStream {
  public:
   explicit MemoryWriteStream(std::vector<uint8_t>* bytes) : bytes_(bytes) {}
@@ -12,18 +14,20 @@ class MemoryWriteStream : public Assimp::IOStream {
   size_t Write(const void* buffer, size_t size, size_t count) override {
     if (size == 0 || count == 0) return 0;
     const size_t n = size * count;
-    if (n / size != count) return 0;
+    if (n / size != count || n > kLargest - at_) return 0;
     if (at_ + n > bytes_->size()) bytes_->resize(at_ + n);
     std::memcpy(bytes_->data() + at_, buffer, n);
     at_ += n;
     return count;
   }
+  // Past the end too, as a file allows: the GLB writer puts its header in last. The gap
+  // reads as zeros once written over.
   aiReturn Seek(size_t offset, aiOrigin origin) override {
-    size_t to = offset;
-    if (origin == aiOrigin_CUR) to = at_ + offset;
-    else if (origin == aiOrigin_END) to = bytes_->size() + offset;
-    if (to > bytes_->size()) return aiReturn_FAILURE;
-    at_ = to;
+    size_t base = 0;
+    if (origin == aiOrigin_CUR) base = at_;
+    else if (origin == aiOrigin_END) base = bytes_->size();
+    if (offset > kLargest - base) return aiReturn_FAILURE;
+    at_ = base + offset;
     return aiReturn_SUCCESS;
   }
   size_t Tell() const override { return at_; }
