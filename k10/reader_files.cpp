@@ -58,7 +58,8 @@ class FdStream : public Assimp::IOStream {
 
 }  // namespace
 
-ConfinedReadSystem::ConfinedReadSystem(const std::string& input, uint64_t budget) : budget_(budget) {
+ConfinedReadSystem::ConfinedReadSystem(const std::string& input, uint64_t budget)
+    : input_(input), folder_(input.substr(0, input.rfind('/') + 1)), budget_(budget) {
   const std::string file = Resolved(input);
   const size_t slash = file.rfind('/');
   if (slash != std::string::npos) root_ = file.substr(0, slash + 1);
@@ -66,7 +67,15 @@ ConfinedReadSystem::ConfinedReadSystem(const std::string& input, uint64_t budget
 
 std::string ConfinedReadSystem::Allowed(const char* file) const {
   if (!file || root_.empty()) return "";
-  const std::string resolved = Resolved(file);
+  // Any other file is named by the reader as the input's folder followed by a name the
+  // file gave, which must stay below it: not absolute, no "..".
+  const std::string name = file;
+  if (name != input_) {
+    if (name.compare(0, folder_.size(), folder_) != 0 || name.size() == folder_.size()) return "";
+    const std::string rest = name.substr(folder_.size());
+    if (rest[0] == '/' || ("/" + rest + "/").find("/../") != std::string::npos) return "";
+  }
+  const std::string resolved = Resolved(name);
   // Links are resolved first, so neither ".." nor a link leads out of the root.
   if (resolved.size() <= root_.size() || resolved.compare(0, root_.size(), root_) != 0) return "";
   struct stat s {};

@@ -23,6 +23,8 @@ class ConfinedReadSystem : public Assimp::IOSystem {
   // The resolved name of file when it is a regular file inside the root, else empty.
   std::string Allowed(const char* file) const;
 
+  std::string input_;
+  std::string folder_;  // the input's folder as it was named, with its slash; or empty
   std::string root_;  // resolved, with a trailing slash; empty when the input has no folder
   uint64_t budget_;
   bool budget_spent_ = false;
