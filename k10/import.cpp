@@ -70,6 +70,12 @@ bool Fits(const Shape& shape, const ImportOptions& o) {
 }  // namespace
 
 void RunImport(const std::string& in, const std::string& out, const ImportOptions& options) {
+  CheckImportOptions(options);
+  CheckOutput(out, in);
+  ImportMesh(ReadMeshCaged(in, options.limits), in, out, options);
+}
+
+void CheckImportOptions(const ImportOptions& options) {
   if (options.size < 1 || options.size > 1000) throw K10Error("--size must be from 1 to 1000.");
   if (options.max_dots < 3 || options.max_dots > kMaxDots)
     throw K10Error("--max-dots must be from 3 to 300.");
@@ -80,9 +86,9 @@ void RunImport(const std::string& in, const std::string& out, const ImportOption
     throw K10Error("--time-limit must be from 1 to 3600 seconds.");
   if (options.limits.memory_mib < 64 || options.limits.memory_mib > 65536)
     throw K10Error("--memory-limit must be from 64 to 65536 MiB.");
-  CheckOutput(out, in);
+}
 
-  ReadMesh read = ReadMeshCaged(in, options.limits);
+void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, const ImportOptions& options) {
   TriangleMesh& mesh = read.mesh;
   std::set<unsigned> used;
   for (const Triangle& t : mesh.triangles) used.insert(t.v, t.v + 3);

@@ -14,3 +14,7 @@ struct ImportOptions {
 // Reads in through Assimp in its cage, fits it to the limits, writes out and prints what was done.
 // Throws K10Error (one sentence) for what cannot be read or brought within the limits.
 void RunImport(const std::string& in, const std::string& out, const ImportOptions& options);
+
+// The parts of it: the options checked, and a mesh read (from in) fitted and written.
+void CheckImportOptions(const ImportOptions& options);
+void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, const ImportOptions& options);
