@@ -1,5 +1,4 @@
-// libFuzzer target: k10 import on arbitrary bytes, the reader in this process so that the
-// fuzzer sees into it; run.sh gives it the cage's limits (30 s, 2 GiB).
+// libFuzzer target: k10 import on arbitrary bytes, in this process, the reader in its cage.
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,13 +1,12 @@
 // One run of k10's door to other formats on arbitrary bytes, in dir (a private folder):
 // the import of a foreign mesh, and the .k10 side of info, render and export. Each either
 // succeeds or refuses with one sentence; what import writes is an object the editor takes
-// whole; every command gives the file info's status. Shared by the fuzz targets and the
-// regression tests. Returns what went wrong, or "".
+// whole; every command gives the file info's status. The import's reader runs in its cage. Shared by the fuzz
+// targets and the regression tests. Returns what went wrong, or "".
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <string>
 
 #include "k10/error.h"
@@ -17,6 +16,7 @@
 #include "k10/info.h"
 #include "k10/mesh_read.h"
 #include "k10/object_file.h"
+#include "k10/reader_cage.h"
 #include "k10/render.h"
 #include "ui/objectload.h"
 
@@ -36,6 +36,11 @@ inline std::string OneSentence(const K10Error& e) {
   return "";
 }
 
+// The reader in its cage, as k10 runs it, but sooner stopped so that the fuzzer goes on: a
+// reader that spins or crashes is Assimp's, and the cage's sentence is the right answer.
+// The sanitizers have mapped far more than any address-space limit; they limit allocations.
+constexpr ReaderLimits kFuzzLimits{2, 0};
+
 // The first byte picks the format (by the name's extension) and the size to import at.
 inline std::string Import(const uint8_t* data, size_t size, const std::string& dir) {
   static const char* const kExtensions[] = {".obj", ".ply", ".stl", ".gltf", ".glb", ".dae",
@@ -49,18 +54,16 @@ inline std::string Import(const uint8_t* data, size_t size, const std::string& d
   std::remove(out.c_str());
   if (!WriteBytes(in, data + 1, size - 1)) return "cannot write the input";
   try {
-    ImportMesh(ReadMeshFile(in), in, out, options);
+    ImportMesh(ReadMeshCaged(in, kFuzzLimits), in, out, options);
   } catch (const K10Error& e) {
     std::remove(in.c_str());
     return OneSentence(e);
-  } catch (const std::bad_alloc&) {
-    std::remove(in.c_str());  // the cage says this in its sentence
-    return "";
   }
   std::remove(in.c_str());
   const LoadedObject loaded = LoadObjectFile(out);
   if (loaded.failure != LoadFailure::None) return "the object written is refused: " + loaded.sentence;
-  if (loaded.object.left_out > 0 || ColoursOutside(loaded.object) > 0) return "the object written is outside the model";
+  if (loaded.object.left_out > 0 || ColoursOutside(loaded.object) > 0)
+    return "the object written is outside the model";
   return "";
 }
 

@@ -28,11 +28,11 @@ runs_of() {
   echo "$total"
 }
 
-# The import target reads foreign files in this process under the limits of k10's cage:
-# 30 s, and no allocation past 2 GiB (which then fails, as it does in the cage).
+# The import target's reader runs in k10's cage, where no allocation may pass 2 GiB (it then
+# fails, as it does under the cage's address-space limit, which a sanitizer's process cannot take).
 limits_of() {
   case $1 in
-    k10_import) echo "-timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=1000000" ;;
+    k10_import) echo "-timeout=30 -rss_limit_mb=2560" ;;
     *) echo "-timeout=10 -rss_limit_mb=2048" ;;
   esac
 }

@@ -61,10 +61,12 @@ void SendSentence(int fd, uint32_t kind, int status, const std::string& text) {
                                                                         << 20};
   const rlimit nothing{0, 0};
   setrlimit(RLIMIT_CPU, &cpu);
-  setrlimit(RLIMIT_AS, &memory);
+  if (limits.memory_mib > 0) setrlimit(RLIMIT_AS, &memory);
   setrlimit(RLIMIT_FSIZE, &nothing);  // the reader writes no file
   setrlimit(RLIMIT_CORE, &nothing);
   std::signal(SIGXFSZ, SIG_IGN);
+  // A fault ends the child at once, whatever handlers the program had: the parent says why.
+  for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, SIG_DFL);
   try {
     const ReadMesh read = ReadMeshFile(in);
     const uint64_t counts[4] = {read.mesh.points.size(), read.mesh.triangles.size(), read.dropped_points,

@@ -8,7 +8,7 @@
 
 struct ReaderLimits {
   int seconds = 30;       // processor time, and (a little more) time on the clock
-  int memory_mib = 2048;  // address space
+  int memory_mib = 2048;  // address space; 0 for none (a sanitizer's process has mapped more)
 };
 
 // ReadMeshFile(in) in the cage. Throws K10Error: the reader's own sentence, or (status 2)

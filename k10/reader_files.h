@@ -25,7 +25,7 @@ class ConfinedReadSystem : public Assimp::IOSystem {
 
   std::string input_;
   std::string folder_;  // the input's folder as it was named, with its slash; or empty
-  std::string root_;  // resolved, with a trailing slash; empty when the input has no folder
+  std::string root_;    // resolved, with a trailing slash; empty when the input has no folder
   uint64_t budget_;
   bool budget_spent_ = false;
 };
