@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "k10/error.h"
+#include "k10/sanitizer.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void SendSentence(int fd, uint32_t kind, int status, const std::string& text) {
                                                                         << 20};
   const rlimit nothing{0, 0};
   setrlimit(RLIMIT_CPU, &cpu);
-  if (limits.memory_mib > 0) setrlimit(RLIMIT_AS, &memory);
+  if (limits.memory_mib > 0 && !kAddressSanitizer) setrlimit(RLIMIT_AS, &memory);
   setrlimit(RLIMIT_FSIZE, &nothing);  // the reader writes no file
   setrlimit(RLIMIT_CORE, &nothing);
   std::signal(SIGXFSZ, SIG_IGN);

@@ -336,3 +336,26 @@ TEST(K10Hostile, JsonIsValidUtf8WhateverTheFileNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thumbnailer's limits on render and turntable: past them, one sentence, status 2, and the
+// file that was there is kept.
+TEST(K10Hostile, RenderAndTurntableGiveUpAtTheirLimits) {
+  ScratchDir dir("k10-limits");
+  const std::string gif = dir.path() + "/spin.gif", png = dir.path() + "/icon.png";
+  WriteText(gif, "what was there before");
+  const RunResult slow = RunK10({"turntable", SampleObject("kob.k10"), "-o", gif, "--frames", "3600",
+                                 "--scale", "16", "--time-limit", "1"});
+  EXPECT_EQ(slow.status, 2);
+  EXPECT_EQ(slow.err, "k10: Gave up on this file: it took longer than 1 s.\n");
+  EXPECT_EQ(Slurp(gif), "what was there before");
+  const RunResult thumbnail = RunK10({"render", SampleObject("kob.k10"), "-o", png, "--size", "128",
+                                      "--angles", "30,50,0", "--time-limit", "10", "--memory-limit", "2048"});
+  EXPECT_EQ(thumbnail.status, 0) << thumbnail.err;
+  EXPECT_TRUE(FileExists(png));
+  EXPECT_EQ(RunK10({"render", SampleObject("kob.k10"), "-o", png, "--time-limit", "0x"}).status, 2);
+  EXPECT_EQ(RunK10({"render", SampleObject("kob.k10"), "-o", png, "--memory-limit", "1"}).status, 1);
+}
+
+}  // namespace
