@@ -28,17 +28,18 @@ runs_of() {
   echo "$total"
 }
 
-# The import target's reader runs in k10's cage, where no allocation may pass 2 GiB (it then
-# fails, as it does under the cage's address-space limit, which a sanitizer's process cannot take).
+# The import target's reader runs in k10's cage, a child process, where an allocation too
+# large ends the child (the cage says so) and not the fuzzer: libFuzzer's own limit on one
+# allocation would end it there with a report of its own.
 limits_of() {
   case $1 in
-    k10_import) echo "-timeout=30 -rss_limit_mb=2560" ;;
+    k10_import) echo "-timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=1000000" ;;
     *) echo "-timeout=10 -rss_limit_mb=2048" ;;
   esac
 }
 asan_of() {
   case $1 in
-    k10_import) echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=2048" ;;
+    k10_import) echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1" ;;
     *) echo "${ASAN_OPTIONS:-}" ;;
   esac
 }

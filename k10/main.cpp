@@ -14,11 +14,6 @@
 #include "kob_version.h"
 #include "state/view.h"
 
-// Read by AddressSanitizer, in a build with it: there the reader's address-space limit
-// cannot be set (see k10/sanitizer.h), and an allocation past it fails instead, as it would
-// under the limit. Other builds never call it.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=2048"; }
-
 namespace {
 
 // Off unless given: a turntable of many frames may rightly take long.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "k10/sanitizer.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
 
@@ -71,7 +72,10 @@ TEST(K10Hostile, ReadersAreStoppedAndKeptInTheInputsFolder) {
        "The reader gave up on this file: it took longer than 1 s."},
       {"a PLY of 999,999,999 vertices", "huge.ply",
        "ply\nformat ascii 1.0\nelement vertex 999999999\nproperty float x\nend_header\n", 2,
-       "The reader gave up on this file: it needed more than"},
+       // Under AddressSanitizer the address space cannot be limited: the sanitizer ends the
+       // reader, or the clock does.
+       kAddressSanitizer ? "The reader gave up on this file: it "
+                         : "The reader gave up on this file: it needed more than 2048 MiB of memory."},
       {"COLLADA nodes nested 100,000 deep", "deep.dae", deep, 2,
        "The reader gave up on this file: it crashed"},
       {"a glTF buffer beside it, as a control", "near.gltf",
