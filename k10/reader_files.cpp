@@ -97,13 +97,17 @@ Assimp::IOStream* ConfinedReadSystem::Open(const char* file, const char* mode) {
     close(fd);
     return nullptr;
   }
+  // Each file counts once, however often the readers look into it.
   const auto size = static_cast<uint64_t>(s.st_size);
-  if (size > budget_) {
-    budget_spent_ = true;
-    close(fd);
-    return nullptr;
+  if (charged_.count(resolved) == 0) {
+    if (size > budget_) {
+      budget_spent_ = true;
+      close(fd);
+      return nullptr;
+    }
+    budget_ -= size;
+    charged_.insert(resolved);
   }
-  budget_ -= size;
   fcntl(fd, F_SETFL, 0);
   return new FdStream(fd, static_cast<size_t>(size));
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <assimp/IOSystem.hpp>
 #include <cstdint>
+#include <set>
 #include <string>
 
 constexpr uint64_t kReaderByteBudget = uint64_t{1} << 30;  // 1 GiB
@@ -27,5 +28,6 @@ class ConfinedReadSystem : public Assimp::IOSystem {
   std::string folder_;  // the input's folder as it was named, with its slash; or empty
   std::string root_;    // resolved, with a trailing slash; empty when the input has no folder
   uint64_t budget_;
+  std::set<std::string> charged_;  // the files the budget has paid for
   bool budget_spent_ = false;
 };

@@ -109,6 +109,13 @@ TEST(K10Hostile, ReadersAreStoppedAndKeptInTheInputsFolder) {
     }
     std::remove(out.c_str());
   }
+  // More than 1 GiB (a sparse file, made at once) is not read at all.
+  const std::string big = in + "/big.obj";
+  WriteText(big, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  ASSERT_EQ(truncate(big.c_str(), (off_t{1} << 30) + 1), 0);
+  const RunResult r = RunK10({"import", big, "-o", dir.path() + "/out.k10"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "k10: " + big + ": cannot read it: it needs more than 1 GiB of files.\n");
 }
 
 // Meshes k10's own code once broke on: too small or flat for the simplifier, a coordinate
