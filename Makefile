@@ -53,7 +53,7 @@ test-asan: deps
 
 build-fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_k10_reader fuzz_editor
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_k10_reader fuzz_editor fuzz_k10_import fuzz_k10_file
 
 # Two jobs a target, so that every test run goes through libFuzzer's jobs as make fuzz does.
 test-fuzz: build-fuzz

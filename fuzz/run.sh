@@ -9,7 +9,7 @@ src=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd -P)
 seconds=$2
 jobs=${3:-1}
-targets=(k10_reader editor)
+targets=(k10_reader editor k10_import k10_file)
 # The editor target's private directories go here; the fuzzer's workers may be killed
 # before they can remove them.
 export TMPDIR="$build/tmp"
@@ -28,6 +28,22 @@ runs_of() {
   echo "$total"
 }
 
+# The import target's reader runs in k10's cage, a child process, where an allocation too
+# large ends the child (the cage says so) and not the fuzzer: libFuzzer's own limit on one
+# allocation would end it there with a report of its own.
+limits_of() {
+  case $1 in
+    k10_import) echo "-timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=1000000" ;;
+    *) echo "-timeout=10 -rss_limit_mb=2048" ;;
+  esac
+}
+asan_of() {
+  case $1 in
+    k10_import) echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1" ;;
+    *) echo "${ASAN_OPTIONS:-}" ;;
+  esac
+}
+
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/crashes"
@@ -38,8 +54,8 @@ for t in "${targets[@]}"; do
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
   # libFuzzer writes each job's log into the folder it runs in, and starts each job with the
   # command line it was given: a relative one, as a user would type, must work there too.
-  (cd "$build/logs/$t" &&
-    exec "../../fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  (cd "$build/logs/$t" && export ASAN_OPTIONS="$(asan_of "$t")" &&
+    exec "../../fuzz/fuzz_$t" -max_total_time="$seconds" $(limits_of "$t") -print_final_stats=1 \
       "${parallel[@]}" "${dict[@]}" -artifact_prefix="$build/crashes/$t-" "$build/corpus/$t" "$src/corpus/$t") \
     >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
@@ -58,7 +74,7 @@ for i in "${!targets[@]}"; do
   else
     status=1
     echo "fuzz_$t: FAILED, see $build/fuzz-$t.log and $build/logs/$t/; the input is in $build/crashes/" >&2
-    cat "$build/fuzz-$t.log" "$build/logs/$t"/fuzz-*.log 2>/dev/null | grep -aE 'ERROR|editor:|k10 reader:|SUMMARY' | head -5 >&2
+    cat "$build/fuzz-$t.log" "$build/logs/$t"/fuzz-*.log 2>/dev/null | grep -aE 'ERROR|editor:|k10 reader:|k10 import:|k10 file:|SUMMARY' | head -5 >&2
   fi
 done
 exit $status

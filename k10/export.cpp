@@ -2,6 +2,7 @@
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <assimp/Exporter.hpp>
@@ -14,7 +15,9 @@
 #include "geometry/fixedl.h"
 #include "k10/axes.h"
 #include "k10/error.h"
+#include "k10/memory_io.h"
 #include "k10/object_file.h"
+#include "k10/output.h"
 #include "k10/ramps.h"
 #include "state/state.h"
 
@@ -103,9 +106,10 @@ aiMesh* RampMesh(int ramp, unsigned material_index, bool triangles_only) {
 
 }  // namespace
 
-void RunExport(const std::string& path, const std::string& out) {
+int RunExport(const std::string& path, const std::string& out) {
   const Format& format = FormatFor(out);
-  LoadObject(path);
+  CheckOutput(out, path);
+  const int status = LoadObject(path);
 
   int left_out = 0;
   std::vector<int> ramps;
@@ -133,13 +137,27 @@ void RunExport(const std::string& path, const std::string& out) {
     scene->mRootNode->mMeshes[m] = static_cast<unsigned>(m);
   }
 
+  WrittenFiles files;
   Assimp::Exporter exporter;
+  exporter.SetIOHandler(new MemoryWriteSystem(&files));  // the exporter owns it
   if (exporter.Export(scene.get(), format.assimp_id, out) != AI_SUCCESS) {
     std::string why = exporter.GetErrorString();
     std::replace(why.begin(), why.end(), '\n', ' ');
     throw K10Error(out + ": Assimp could not write it: " + why + ".");
   }
+  if (files.count(out) == 0) throw K10Error(out + ": Assimp wrote nothing for it.");
+  // Each file beside the output (an OBJ's .mtl, a glTF's .bin) is checked before any is
+  // written, and written before the file that names it.
+  for (const auto& [name, content] : files) CheckOutput(name, path);
+  for (const auto& [name, content] : files) {
+    if (name == out) continue;
+    struct stat existing {};
+    if (stat(name.c_str(), &existing) == 0) std::fprintf(stderr, "k10: replacing %s.\n", name.c_str());
+    WriteOutput(name, content);
+  }
+  WriteOutput(out, files.at(out));
   if (left_out > 0)
     std::fprintf(stderr, "k10: left out %d polygon%s with fewer than 3 vertices.\n", left_out,
                  left_out == 1 ? "" : "s");
+  return status;
 }

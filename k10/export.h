@@ -4,4 +4,4 @@
 
 // Writes the object in path to out, the format chosen by out's extension; prints to standard
 // error how many polygons with fewer than 3 vertices were left out. Throws K10Error.
-void RunExport(const std::string& path, const std::string& out);
+int RunExport(const std::string& path, const std::string& out);

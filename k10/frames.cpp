@@ -25,7 +25,7 @@ constexpr int kFramesToStandStill = 3;
 
 }  // namespace
 
-void PrepareView(const std::string& path, const ViewOptions& options) {
+int PrepareView(const std::string& path, const ViewOptions& options) {
   const View* view = nullptr;
   for (const View& v : kViews)
     if (options.view == v.name) view = &v;
@@ -44,7 +44,7 @@ void PrepareView(const std::string& path, const ViewOptions& options) {
 
   ResetMachine();
   StartUp();
-  LoadObject(path);
+  const int status = LoadObject(path);
   ViewMode = view->mode;
   if (view->mode == kPolygonView) CalculationNeeded = 1;
   DotXAngle = options.angles_given ? options.angles[0] : camera->x;
@@ -54,6 +54,7 @@ void PrepareView(const std::string& path, const ViewOptions& options) {
   NumbersVisible = options.numbers ? 1 : 0;
   DotsVisible = options.dots ? 1 : 0;
   InfoPanelOn = options.panel ? 1 : 0;
+  return status;
 }
 
 PalettedImage NextFrame() {

@@ -20,7 +20,7 @@ struct ViewOptions {
 
 // Starts the machine and the editor, loads the object file and sets up the view; throws
 // K10Error for a file that cannot be loaded or an option outside its range.
-void PrepareView(const std::string& path, const ViewOptions& options);
+int PrepareView(const std::string& path, const ViewOptions& options);
 // Runs one editor frame and returns what the screen shows after it.
 PalettedImage NextFrame();
 // Runs the frames that make the picture stand still (both pages drawn) and returns it.

@@ -1,15 +1,10 @@
 #include "k10/gif.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "k10/error.h"
+#include "k10/output.h"
 
 namespace {
 
@@ -34,6 +29,12 @@ Rect ChangedRect(const PalettedImage& previous, const PalettedImage& frame) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
+  bytes->insert(bytes->end(), data, data + length);
+  return length;
+}
+
 }  // namespace
 
 LoopingGif::LoopingGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
@@ -43,14 +44,9 @@ LoopingGif::LoopingGif(const std::string& path, int width, int height, const std
   for (size_t i = 0; i < colours.size() && 3 * i + 2 < rgb.size(); i++)
     colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
   int error = 0;
-  // giflib would create the file readable by its owner only.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw K10Error(path + ": cannot create it: " + std::strerror(errno) + ".");
-  gif_ = EGifOpenFileHandle(fd, &error);
-  if (!gif_) {
-    close(fd);
-    throw K10Error(path + ": cannot create it: " + GifErrorString(error) + ".");
-  }
+  // The animation is made in memory and saved once whole.
+  gif_ = EGifOpen(&bytes_, AppendBytes, &error);
+  if (!gif_) throw K10Error(path + ": cannot make it: " + GifErrorString(error) + ".");
   try {
     EGifSetGifVersion(gif_, true);
     ColorMapObject* map = GifMakeMapObject(256, colours.data());
@@ -67,7 +63,7 @@ LoopingGif::LoopingGif(const std::string& path, int width, int height, const std
     Check(EGifPutExtensionTrailer(gif_));
   } catch (...) {
     EGifCloseFile(gif_, &error);
-    std::remove(path.c_str());
+    gif_ = nullptr;
     throw;
   }
 }
@@ -76,7 +72,6 @@ LoopingGif::~LoopingGif() {
   if (!gif_) return;
   int error = 0;
   EGifCloseFile(gif_, &error);
-  std::remove(path_.c_str());
 }
 
 void LoopingGif::Check(int result) {
@@ -109,8 +104,7 @@ void LoopingGif::Close() {
   int error = 0;
   GifFileType* gif = gif_;
   gif_ = nullptr;
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-    std::remove(path_.c_str());
-    throw K10Error(path_ + ": the animation could not be written: " + GifErrorString(error) + ".");
-  }
+  if (EGifCloseFile(gif, &error) == GIF_ERROR)
+    throw K10Error(path_ + ": the animation could not be made: " + GifErrorString(error) + ".");
+  WriteOutput(path_, bytes_);
 }

@@ -9,10 +9,10 @@
 
 class LoopingGif {
  public:
-  // Creates the file; throws K10Error when it cannot. Each frame shows delay_cs hundredths
-  // of a second; the animation plays for ever.
+  // Starts the animation in memory; Close saves it as path. Throws K10Error. Each frame
+  // shows delay_cs hundredths of a second; the animation plays for ever.
   LoopingGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb, int delay_cs);
-  // A file never closed (an error on the way) is removed.
+  // An animation never closed (an error on the way) is never written.
   ~LoopingGif();
   LoopingGif(const LoopingGif&) = delete;
   LoopingGif& operator=(const LoopingGif&) = delete;
@@ -27,4 +27,5 @@ class LoopingGif {
   GifFileType* gif_ = nullptr;
   int delay_cs_;
   PalettedImage previous_;
+  std::vector<uint8_t> bytes_;
 };

@@ -1,21 +1,15 @@
 #include "k10/import.h"
 
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
 #include <algorithm>
-#include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <set>
 
 #include "geometry/fixedl.h"
-#include "k10/axes.h"
 #include "k10/error.h"
 #include "k10/object_file.h"
-#include "k10/ramps.h"
+#include "k10/output.h"
+#include "k10/reader_cage.h"
 #include "k10/shape.h"
 #include "k10/simplify.h"
 #include "state/state.h"
@@ -23,79 +17,6 @@
 namespace {
 
 constexpr float kLargestCoordinate = 500.0f;
-
-constexpr int kPlainRamp = 2;  // grey, for faces that come with no colour
-
-int MaterialRamp(const aiMaterial* material) {
-  aiColor4D colour;
-  // Assimp gives faces that come without a material one of its own, 60 % grey.
-  if (!material || material->GetName() == aiString(AI_DEFAULT_MATERIAL_NAME)) return kPlainRamp;
-  if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) != AI_SUCCESS &&
-      material->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
-    return kPlainRamp;
-  return NearestRamp(colour.r * 255.0, colour.g * 255.0, colour.b * 255.0);
-}
-
-// Every triangle of the scene on one set of points, identical positions merged, in the
-// object's axes; each triangle takes its vertex colours' mean, else its material's colour.
-TriangleMesh ReadMesh(const std::string& in) {
-  Assimp::Importer importer;
-  // Identical positions are merged below, across meshes too. (Assimp's own merging joins
-  // vertices of different colours in a PLY file.)
-  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-  const aiScene* scene = importer.ReadFile(
-      in, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices | aiProcess_SortByPType);
-  if (!scene) {
-    std::string why = importer.GetErrorString();
-    std::replace(why.begin(), why.end(), '\n', ' ');
-    while (!why.empty() && (why.back() == ' ' || why.back() == '.')) why.pop_back();
-    throw K10Error(in + ": cannot read it: " + (why.empty() ? "unknown format" : why) + ".");
-  }
-  TriangleMesh mesh;
-  std::map<std::array<float, 3>, unsigned> point_of;
-  for (unsigned m = 0; m < scene->mNumMeshes; m++) {
-    const aiMesh* source = scene->mMeshes[m];
-    const int material_ramp = MaterialRamp(
-        source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr);
-    std::vector<unsigned> point(source->mNumVertices);
-    for (unsigned v = 0; v < source->mNumVertices; v++) {
-      const aiVector3D& p = source->mVertices[v];
-      const ObjectPoint o = ObjectFromUser(p.x, p.y, p.z);
-      const std::array<float, 3> key = {float(o.ox), float(o.oy), float(o.oz)};
-      auto [it, added] = point_of.emplace(key, static_cast<unsigned>(mesh.points.size()));
-      if (added) mesh.points.push_back(key);
-      point[v] = it->second;
-    }
-    for (unsigned f = 0; f < source->mNumFaces; f++) {
-      const aiFace& face = source->mFaces[f];
-      if (face.mNumIndices < 3) continue;
-      bool finite = true;
-      for (unsigned k = 0; k < face.mNumIndices; k++) {
-        const aiVector3D& p = source->mVertices[face.mIndices[k]];
-        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-      }
-      if (!finite) continue;  // a face at infinity has no place in the object
-      int ramp = material_ramp;
-      if (source->HasVertexColors(0)) {
-        double rgb[3] = {0, 0, 0};
-        for (unsigned k = 0; k < face.mNumIndices; k++) {
-          const aiColor4D& c = source->mColors[0][face.mIndices[k]];
-          rgb[0] += c.r * 255.0 / face.mNumIndices;
-          rgb[1] += c.g * 255.0 / face.mNumIndices;
-          rgb[2] += c.b * 255.0 / face.mNumIndices;
-        }
-        ramp = NearestRamp(rgb[0], rgb[1], rgb[2]);
-      }
-      // A polygon is fanned out from its first vertex, as the polygon view fills it; the
-      // fan comes back together as one polygon when it is convex.
-      for (unsigned k = 1; k + 1 < face.mNumIndices; k++)
-        mesh.triangles.push_back(
-            {{point[face.mIndices[0]], point[face.mIndices[k]], point[face.mIndices[k + 1]]}, ramp});
-    }
-  }
-  if (mesh.triangles.empty()) throw K10Error(in + ": holds no faces to import.");
-  return mesh;
-}
 
 // Scales about the origin so the largest extent is size; an object that would then reach
 // past +-500 is moved to have its centre at the origin. Returns the factor.
@@ -149,17 +70,34 @@ bool Fits(const Shape& shape, const ImportOptions& o) {
 }  // namespace
 
 void RunImport(const std::string& in, const std::string& out, const ImportOptions& options) {
+  CheckImportOptions(options);
+  CheckOutput(out, in);
+  ImportMesh(ReadMeshCaged(in, options.limits), in, out, options);
+}
+
+void CheckImportOptions(const ImportOptions& options) {
   if (options.size < 1 || options.size > 1000) throw K10Error("--size must be from 1 to 1000.");
   if (options.max_dots < 3 || options.max_dots > kMaxDots)
     throw K10Error("--max-dots must be from 3 to 300.");
   if (options.max_polygons < 1 || options.max_polygons > kMaxPolygons)
     throw K10Error("--max-polygons must be from 1 to 400.");
 
-  TriangleMesh mesh = ReadMesh(in);
+  if (options.limits.seconds < 1 || options.limits.seconds > 3600)
+    throw K10Error("--time-limit must be from 1 to 3600 seconds.");
+  if (options.limits.memory_mib < 64 || options.limits.memory_mib > 65536)
+    throw K10Error("--memory-limit must be from 64 to 65536 MiB.");
+}
+
+void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, const ImportOptions& options) {
+  TriangleMesh& mesh = read.mesh;
   std::set<unsigned> used;
   for (const Triangle& t : mesh.triangles) used.insert(t.v, t.v + 3);
   std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), used.size(),
               mesh.triangles.size());
+  if (read.dropped_points > 0)
+    std::printf("Left out %llu vertices that are not finite numbers, and the %llu faces on them.\n",
+                static_cast<unsigned long long>(read.dropped_points),
+                static_cast<unsigned long long>(read.dropped_faces));
 
   bool centred = false;
   const double factor = ScaleToSize(mesh, options.size, &centred, in);

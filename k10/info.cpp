@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "k10/object_file.h"
+#include "k10/ramps.h"
 #include "ui/objectload.h"
 
 namespace {
@@ -30,9 +32,13 @@ Summary Summarise(const std::string& path) {
   }
   const K10Object& object = loaded.object;
   // The editor loads such a file without those polygons; the file itself breaks the rule.
-  if (object.left_out > 0) {
+  std::string breaks;
+  if (object.left_out > 0) breaks = LeftOutSentence(object.left_out);
+  if (const int outside = ColoursOutside(object); outside > 0)
+    breaks += (breaks.empty() ? "" : " ") + ColoursOutsideSentence(outside);
+  if (!breaks.empty()) {
     s.failure = LoadFailure::OutsideDataModel;
-    s.refusal = path + ": " + LeftOutSentence(object.left_out);
+    s.refusal = path + ": " + breaks;
     s.loaded = true;
   }
   s.dots = static_cast<int>(object.dots.size());
@@ -52,19 +58,51 @@ Summary Summarise(const std::string& path) {
   return s;
 }
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when the byte there starts none.
+size_t Utf8Length(const std::string& text, size_t i) {
+  const auto byte = [&](size_t k) {
+    return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+  };
+  const unsigned char c = byte(0);
+  if (c < 0x80) return 1;
+  size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) low = 0xA0;   // no overlong forms
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < n; k++)
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  return n;
+}
+
+// A JSON string of text; a byte that is not part of well-formed UTF-8 (a file name can hold
+// any) is written as the character of the same number, so the output is always valid JSON.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = Utf8Length(text, i);
+    if (n > 1) {
+      out.append(text, i, n);
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
+    } else if (n == 0 || c < 0x20) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
       out += escaped;
     } else {
       out += static_cast<char>(c);
     }
+    i += std::max<size_t>(n, 1);
   }
   return out + "\"";
 }
@@ -123,8 +161,7 @@ int RunInfo(const std::vector<std::string>& paths, bool json) {
   if (json) std::printf("[\n");
   for (size_t i = 0; i < paths.size(); i++) {
     const Summary s = Summarise(paths[i]);
-    if (s.failure == LoadFailure::CannotOpen || s.failure == LoadFailure::CannotRead) status = 2;
-    else if (s.failure == LoadFailure::OutsideDataModel && status == 0) status = 1;
+    status = std::max(status, StatusOf(s.failure));
     if (json) PrintJson(s, i + 1 == paths.size());
     else PrintText(s);
   }

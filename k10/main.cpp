@@ -1,6 +1,7 @@
 // k10: KOB objects on the command line, through the editor's own code on the headless machine.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,25 @@
 #include "k10/import.h"
 #include "k10/info.h"
 #include "k10/render.h"
+#include "k10/self_limits.h"
 #include "kob_version.h"
 #include "state/view.h"
 
 namespace {
+
+// Off unless given: a turntable of many frames may rightly take long.
+void AddSelfLimits(CLI::App* command, ReaderLimits& limits) {
+  command->add_option("--time-limit", limits.seconds, "give up after this many seconds, 1-3600");
+  command->add_option("--memory-limit", limits.memory_mib, "MiB of memory it may take, 64-65536");
+}
+
+void CheckSelfLimits(const ReaderLimits& limits) {
+  if (limits.seconds != 0 && (limits.seconds < 1 || limits.seconds > 3600))
+    throw K10Error("--time-limit must be from 1 to 3600 seconds.");
+  if (limits.memory_mib != 0 && (limits.memory_mib < 64 || limits.memory_mib > 65536))
+    throw K10Error("--memory-limit must be from 64 to 65536 MiB.");
+  LimitThisProcess(limits);
+}
 
 void AddViewOptions(CLI::App* command, ViewOptions& o) {
   command->add_option("--view", o.view, "polygons, wireframe or dots")->capture_default_str();
@@ -50,6 +66,8 @@ int main(int argc, char** argv) {
   render->add_option("file", render_file, "object file")->required();
   render->add_option("-o,--output", render_out, "PNG file to write")->required();
   AddViewOptions(render, render_options);
+  ReaderLimits self_limits{0, 0};
+  AddSelfLimits(render, self_limits);
 
   std::string spin_file, spin_out, axis = "y";
   int frames = 180;
@@ -61,6 +79,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   turntable->add_option("--axis", axis, "x, y or z")->capture_default_str();
   AddViewOptions(turntable, spin_options);
+  AddSelfLimits(turntable, self_limits);
 
   std::string export_file, export_out;
   auto* exporter =
@@ -80,6 +99,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   importer->add_option("--max-polygons", import_options.max_polygons, "at most this many polygons, 1-400")
       ->capture_default_str();
+  importer->add_option("--time-limit", import_options.limits.seconds, "seconds the reader may take, 1-3600")
+      ->capture_default_str();
+  importer
+      ->add_option("--memory-limit", import_options.limits.memory_mib,
+                   "MiB of memory the reader may take, 64-65536")
+      ->capture_default_str();
 
   try {
     app.parse(argc, argv);
@@ -93,14 +118,18 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (*render || *turntable) CheckSelfLimits(self_limits);
     if (*info) return RunInfo(info_files, json);
-    if (*render) RunRender(render_file, render_out, render_options);
-    if (*turntable) RunTurntable(spin_file, spin_out, frames, axis, spin_options);
-    if (*exporter) RunExport(export_file, export_out);
+    if (*render) return RunRender(render_file, render_out, render_options);
+    if (*turntable) return RunTurntable(spin_file, spin_out, frames, axis, spin_options);
+    if (*exporter) return RunExport(export_file, export_out);
     if (*importer) RunImport(import_file, import_out, import_options);
   } catch (const K10Error& e) {
     std::fprintf(stderr, "k10: %s\n", e.what());
     return e.status;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "k10: Gave up on this file: it needed more memory than it may take.\n");
+    return 2;
   }
   return 0;
 }

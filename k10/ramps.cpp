@@ -3,8 +3,13 @@
 #include "platform/host/png.h"
 #include "render/palette.h"
 
-Rgb8 RampColour(int ramp) {
-  const unsigned char* e = kob10palette + 3 * 16 * ramp;
+std::string ColoursOutsideSentence(int polygons) {
+  return std::to_string(polygons) + (polygons == 1 ? " polygon has" : " polygons have") +
+         " a colour outside 1-15; the editor draws a colour as its value modulo 16 (0 is ramp 0).";
+}
+
+Rgb8 RampColour(int colour) {
+  const unsigned char* e = kob10palette + 3 * 16 * DrawnRamp(colour);
   return {ExpandLevel(e[0] & 63), ExpandLevel(e[1] & 63), ExpandLevel(e[2] & 63)};
 }
 

@@ -4,6 +4,7 @@
 
 #include "k10/error.h"
 #include "k10/gif.h"
+#include "k10/output.h"
 #include "state/state.h"
 
 namespace {
@@ -25,23 +26,27 @@ void ParseAngles(ViewOptions& options) {
 
 }  // namespace
 
-void RunRender(const std::string& path, const std::string& out, ViewOptions options) {
+int RunRender(const std::string& path, const std::string& out, ViewOptions options) {
   ParseAngles(options);
-  PrepareView(path, options);
+  CheckOutput(out, path);
+  const int status = PrepareView(path, options);
   const PalettedImage picture = Finish(StillFrame(), options);
   std::string error;
-  if (!WritePngFile(out, picture, &error))
-    throw K10Error(out + ": the picture could not be written: " + error + ".");
+  const std::vector<uint8_t> png =
+      BytesWritten(out, [&](FILE* file) { return WritePng(file, picture, &error); });
+  WriteOutput(out, png);
+  return status;
 }
 
-void RunTurntable(const std::string& path, const std::string& out, int frames, const std::string& axis,
-                  ViewOptions options) {
+int RunTurntable(const std::string& path, const std::string& out, int frames, const std::string& axis,
+                 ViewOptions options) {
   if (frames < 1 || frames > kMaxFrames) throw K10Error("--frames must be from 1 to 3600.");
   if (axis != "x" && axis != "y" && axis != "z") throw K10Error("--axis must be x, y or z.");
   // A square around the object would follow it about from frame to frame.
   if (options.size > 0) throw K10Error("--size is for still pictures; a turntable takes --scale.");
   ParseAngles(options);
-  PrepareView(path, options);
+  CheckOutput(out, path);
+  const int status = PrepareView(path, options);
   XRotation = axis == "x";
   YRotation = axis == "y";
   ZRotation = axis == "z";
@@ -50,4 +55,5 @@ void RunTurntable(const std::string& path, const std::string& out, int frames, c
   gif.Add(picture);
   for (int i = 1; i < frames; i++) gif.Add(Finish(NextFrame(), options));
   gif.Close();
+  return status;
 }

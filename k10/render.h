@@ -4,6 +4,6 @@
 
 #include "k10/frames.h"
 
-void RunRender(const std::string& path, const std::string& out, ViewOptions options);
-void RunTurntable(const std::string& path, const std::string& out, int frames, const std::string& axis,
-                  ViewOptions options);
+int RunRender(const std::string& path, const std::string& out, ViewOptions options);
+int RunTurntable(const std::string& path, const std::string& out, int frames, const std::string& axis,
+                 ViewOptions options);

@@ -50,8 +50,10 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
     TriangleMesh simpler{mesh.points, {}};
     double worst = 0;
     for (const auto& [ramp, indices] : indices_of_ramp) {
-      const size_t share = std::max<size_t>(
-          1, static_cast<size_t>(target * (static_cast<double>(indices.size()) / 3) / total));
+      // Never more than the ramp has: meshoptimizer takes no target past its input.
+      const size_t share =
+          std::clamp<size_t>(static_cast<size_t>(target * (static_cast<double>(indices.size()) / 3) / total),
+                             1, indices.size() / 3);
       std::vector<unsigned> out(indices.size());
       float error = 0;
       const size_t count =

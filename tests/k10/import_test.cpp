@@ -210,17 +210,21 @@ TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
     const char* name;
     std::vector<std::string> args;
     const char* says;
+    int status;  // 2: the file cannot be opened or read; 1: it cannot be brought in
   } cases[] = {
-      {"missing file", {d + "none.obj"}, "cannot read it"},
-      {"unknown format", {d + "junk.xyz"}, "cannot read it"},
-      {"no faces", {d + "points.obj"}, "k10: "},
-      {"faces on one point", {d + "point.obj"}, "one point"},
+      {"missing file", {d + "none.obj"}, "cannot open it", 2},
+      {"unknown format", {d + "junk.xyz"}, "cannot read it", 2},
+      {"no faces", {d + "points.obj"}, "k10: ", 2},
+      {"faces on one point", {d + "point.obj"}, "one point", 1},
       {"cannot come down to 3 dots",
        {d + "sphere.obj", "--max-dots", "3"},
-       "cannot be simplified to within 3 dots"},
-      {"pieces that cannot merge", {d + "pieces.obj"}, "without losing most of its surface"},
-      {"size out of range", {d + "sphere.obj", "--size", "0"}, "--size"},
-      {"too many dots asked for", {d + "sphere.obj", "--max-dots", "301"}, "--max-dots"},
+       "cannot be simplified to within 3 dots",
+       1},
+      {"pieces that cannot merge", {d + "pieces.obj"}, "without losing most of its surface", 1},
+      {"size out of range", {d + "sphere.obj", "--size", "0"}, "--size", 1},
+      {"too many dots asked for", {d + "sphere.obj", "--max-dots", "301"}, "--max-dots", 1},
+      {"time limit out of range", {d + "sphere.obj", "--time-limit", "0"}, "--time-limit", 1},
+      {"memory limit out of range", {d + "sphere.obj", "--memory-limit", "1"}, "--memory-limit", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +232,7 @@ TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.insert(args.end(), {"-o", d + "out.k10"});
     const RunResult r = RunK10(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("k10: ", 0), 0u) << r.err;
     EXPECT_EQ(r.err.substr(r.err.size() - 2), ".\n") << r.err;

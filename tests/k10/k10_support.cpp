@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "geometry/fixedl.h"
@@ -24,7 +26,7 @@ std::string Slurp(const std::string& path) {
 }  // namespace
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const std::string& working_dir) {
+              const std::string& working_dir, long file_size_limit) {
   ScratchDir capture("k10-run");
   const std::string out_path = capture.path() + "/out", err_path = capture.path() + "/err";
   RunResult result;
@@ -35,6 +37,12 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
     if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+    if (file_size_limit >= 0) {
+      // A write past the limit then fails with EFBIG, as one on a full disk fails.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -11,9 +11,10 @@ struct RunResult {
   std::string out, err;  // standard output and standard error
 };
 
-// Runs program with args in working_dir (the current directory when empty).
+// Runs program with args in working_dir (the current directory when empty). With
+// file_size_limit >= 0 no file it writes may grow past that many bytes, as on a full disk.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
-              const std::string& working_dir = "");
+              const std::string& working_dir = "", long file_size_limit = -1);
 inline RunResult RunK10(const std::vector<std::string>& args, const std::string& working_dir = "") {
   return Run(K10_BINARY, args, working_dir);
 }

@@ -41,7 +41,8 @@ TEST(K10RoundTrip, SamplesComeBackWithTheSameDotsPolygonsAndRamps) {
     const std::string size = std::to_string(LargestExtent());
     for (const char* ext : {"obj", "ply", "gltf", "glb", "dae"}) {
       SCOPED_TRACE(std::string(sample) + " through ." + ext);
-      const std::string mesh = dir.path() + "/out." + ext, back = dir.path() + "/back.k10";
+      // A name of its own for each: an OBJ's .mtl or a glTF's .bin replaced would be said.
+      const std::string mesh = dir.path() + "/" + sample + "." + ext, back = dir.path() + "/back.k10";
       const RunResult exported = RunK10({"export", SampleObject(sample), "-o", mesh});
       ASSERT_EQ(exported.status, 0) << exported.err;
       EXPECT_EQ(exported.err, "");

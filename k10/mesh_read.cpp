@@ -1,0 +1,111 @@
+#include "k10/mesh_read.h"
+
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <new>
+
+#include "k10/axes.h"
+#include "k10/error.h"
+#include "k10/ramps.h"
+#include "k10/reader_files.h"
+
+namespace {
+
+constexpr int kPlainRamp = 2;  // grey, for faces that come with no colour
+constexpr unsigned kNoPoint = std::numeric_limits<unsigned>::max();
+
+int MaterialRamp(const aiMaterial* material) {
+  aiColor4D colour;
+  // Assimp gives faces that come without a material one of its own, 60 % grey.
+  if (!material || material->GetName() == aiString(AI_DEFAULT_MATERIAL_NAME)) return kPlainRamp;
+  if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) != AI_SUCCESS &&
+      material->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
+    return kPlainRamp;
+  return NearestRamp(colour.r * 255.0, colour.g * 255.0, colour.b * 255.0);
+}
+
+bool Finite(const std::array<float, 3>& p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+}  // namespace
+
+ReadMesh ReadMeshFile(const std::string& in) {
+  Assimp::Importer importer;
+  auto* files = new ConfinedReadSystem(in, kReaderByteBudget);
+  importer.SetIOHandler(files);  // the importer owns it
+  // Identical positions are merged below, across meshes too. (Assimp's own merging joins
+  // vertices of different colours in a PLY file.)
+  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+  const aiScene* scene = importer.ReadFile(
+      in, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices | aiProcess_SortByPType);
+  if (!scene) {
+    if (files->BudgetSpent()) throw K10Error(in + ": cannot read it: it needs more than 1 GiB of files.", 2);
+    std::string why = importer.GetErrorString();
+    // Assimp catches a failed allocation itself and says so in its own words.
+    if (why.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
+    std::replace_if(
+        why.begin(), why.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }, ' ');
+    while (!why.empty() && (why.back() == ' ' || why.back() == '.')) why.pop_back();
+    throw K10Error(in + ": cannot read it: " + (why.empty() ? "unknown format" : why) + ".", 2);
+  }
+  ReadMesh read;
+  TriangleMesh& mesh = read.mesh;
+  std::map<std::array<float, 3>, unsigned> point_of;
+  for (unsigned m = 0; m < scene->mNumMeshes; m++) {
+    const aiMesh* source = scene->mMeshes[m];
+    const int material_ramp = MaterialRamp(
+        source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr);
+    // A point that is not a finite number is left out, with its faces, before any is
+    // merged: in the ordered map it would compare equal to every other.
+    std::vector<unsigned> point(source->mNumVertices, kNoPoint);
+    for (unsigned v = 0; v < source->mNumVertices; v++) {
+      const aiVector3D& p = source->mVertices[v];
+      const ObjectPoint o = ObjectFromUser(p.x, p.y, p.z);
+      const std::array<float, 3> key = {float(o.ox), float(o.oy), float(o.oz)};
+      if (!Finite(key)) {
+        read.dropped_points++;
+        continue;
+      }
+      auto [it, added] = point_of.emplace(key, static_cast<unsigned>(mesh.points.size()));
+      if (added) mesh.points.push_back(key);
+      point[v] = it->second;
+    }
+    for (unsigned f = 0; f < source->mNumFaces; f++) {
+      const aiFace& face = source->mFaces[f];
+      if (face.mNumIndices < 3 || !face.mIndices) continue;
+      bool kept = true;
+      for (unsigned k = 0; k < face.mNumIndices; k++)
+        kept = kept && face.mIndices[k] < source->mNumVertices && point[face.mIndices[k]] != kNoPoint;
+      if (!kept) {
+        read.dropped_faces++;
+        continue;
+      }
+      int ramp = material_ramp;
+      if (source->HasVertexColors(0)) {
+        double rgb[3] = {0, 0, 0};
+        for (unsigned k = 0; k < face.mNumIndices; k++) {
+          const aiColor4D& c = source->mColors[0][face.mIndices[k]];
+          rgb[0] += c.r * 255.0 / face.mNumIndices;
+          rgb[1] += c.g * 255.0 / face.mNumIndices;
+          rgb[2] += c.b * 255.0 / face.mNumIndices;
+        }
+        ramp = NearestRamp(rgb[0], rgb[1], rgb[2]);
+      }
+      // A polygon is fanned out from its first vertex, as the polygon view fills it; the
+      // fan comes back together as one polygon when it is convex.
+      for (unsigned k = 1; k + 1 < face.mNumIndices; k++)
+        mesh.triangles.push_back(
+            {{point[face.mIndices[0]], point[face.mIndices[k]], point[face.mIndices[k + 1]]}, ramp});
+    }
+  }
+  if (mesh.triangles.empty()) throw K10Error(in + ": holds no faces to import.");
+  return read;
+}

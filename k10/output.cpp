@@ -1,0 +1,50 @@
+#include "k10/output.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "k10/error.h"
+#include "platform/host/savefile.h"
+
+void CheckOutput(const std::string& out, const std::string& in) {
+  if (out.empty()) throw K10Error("The output needs a name.");
+  struct stat o {};
+  if (stat(out.c_str(), &o) != 0) {
+    // A dangling symbolic link or a name in a missing folder: the save says why.
+    return;
+  }
+  if (!S_ISREG(o.st_mode)) throw K10Error(out + ": k10 writes regular files only.");
+  struct stat i {};
+  if (!in.empty() && stat(in.c_str(), &i) == 0 && i.st_dev == o.st_dev && i.st_ino == o.st_ino)
+    throw K10Error(out + ": is the input; write the output to another file.");
+}
+
+std::vector<uint8_t> BytesWritten(const std::string& out, const std::function<bool(FILE*)>& write) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&buffer, &size);
+  if (!memory) throw K10Error(out + ": out of memory for the file's content.");
+  const bool written = write(memory);
+  const bool closed = std::fclose(memory) == 0;
+  std::vector<uint8_t> content;
+  if (written && closed && buffer) content.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (!written || !closed) throw K10Error(out + ": the content could not be made.");
+  return content;
+}
+
+void WriteOutput(const std::string& path, const std::vector<uint8_t>& content) {
+  const SaveResult result = SaveFile(path, content);
+  const std::string why = std::strerror(result.error);
+  switch (result.outcome) {
+    case SaveOutcome::Saved: return;
+    case SaveOutcome::CannotOpen: throw K10Error(path + ": cannot create it: " + why + ".");
+    case SaveOutcome::FailedKept:
+      throw K10Error(path + ": could not be written (" + why + "); what was there is kept.");
+    case SaveOutcome::FailedInPlace:
+      throw K10Error(path + ": could not be written (" + why + "); the file may be incomplete.");
+  }
+}
