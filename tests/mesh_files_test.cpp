@@ -40,8 +40,8 @@ TEST(MeshFiles, ImportLimitsFromTheEnvironmentAreClampedAndGarbageIgnored) {
   };
   for (const Case& c : {Case{nullptr, nullptr, 60, 2048}, Case{"", "", 60, 2048}, Case{"1", "100", 1, 100},
                         Case{"0", "1", 1, 64}, Case{"99999999999999999999999", "70000", 3600, 65536},
-                        Case{"5s", "2G", 60, 2048}, Case{"-3", " 512", 60, 2048}, Case{"3600", "65536", 3600, 65536},
-                        Case{"0x10", "1e3", 60, 2048}}) {
+                        Case{"5s", "2G", 60, 2048}, Case{"-3", " 512", 60, 2048},
+                        Case{"3600", "65536", 3600, 65536}, Case{"0x10", "1e3", 60, 2048}}) {
     const ChildLimits limits = ImportLimitsFrom(c.cpu, c.memory);
     EXPECT_EQ(limits.cpu_seconds, c.seconds) << (c.cpu ? c.cpu : "unset");
     EXPECT_EQ(limits.memory_bytes, c.megabytes << 20) << (c.memory ? c.memory : "unset");

@@ -35,7 +35,7 @@ constexpr unsigned kDefaultCpuSeconds = 60, kMaxCpuSeconds = 3600;
 constexpr uint64_t kDefaultMemoryMb = 2048, kMinMemoryMb = 64, kMaxMemoryMb = 65536;
 constexpr uint64_t kMb = uint64_t{1} << 20;
 
-ChildLimits import_limits = ChildLimits{kDefaultCpuSeconds, kDefaultMemoryMb * kMb};
+ChildLimits import_limits = ChildLimits{kDefaultCpuSeconds, kDefaultMemoryMb* kMb};
 constexpr size_t kLineWidth = 79;
 
 std::string Extension(const std::string& name) {
@@ -149,7 +149,8 @@ ChildLimits ImportLimitsFrom(const char* cpu_seconds, const char* memory_mb) {
 }
 
 void ReadImportLimits() {
-  import_limits = ImportLimitsFrom(std::getenv("KOB_IMPORT_CPU_SECONDS"), std::getenv("KOB_IMPORT_MEMORY_MB"));
+  import_limits =
+      ImportLimitsFrom(std::getenv("KOB_IMPORT_CPU_SECONDS"), std::getenv("KOB_IMPORT_MEMORY_MB"));
 }
 
 bool IsMeshImportName(const std::string& name) { return HasExtensionOf(name, kImportExtensions); }
@@ -166,7 +167,11 @@ bool ImportMeshAndReport(const std::string& host_path) {
     cprintf("Cannot make a temporary folder for the import.\n");
     return false;
   }
-  const ChildResult run = RunK10({"import", host_path, "-o", folder.File()}, import_limits);
+  // k10 cages its reader under the same limits, and says so itself when the reader gives up.
+  const ChildResult run = RunK10(
+      {"import", host_path, "-o", folder.File(), "--time-limit", std::to_string(import_limits.cpu_seconds),
+       "--memory-limit", std::to_string(import_limits.memory_bytes / kMb)},
+      import_limits);
   ShowWhatItSaid(run.output);
   if (!run.ran || run.signal != 0 || run.exit_status != 0) {
     ReportFailedRun(run, "imports meshes", import_limits);

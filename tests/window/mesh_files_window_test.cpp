@@ -45,19 +45,22 @@ std::vector<uint8_t> ConsoleFont(const char* name, int height) {
   if (!pipe) return font;
   for (int c; (c = std::fgetc(pipe)) != EOF;) font.push_back(static_cast<uint8_t>(c));
   pclose(pipe);
-  if (font.size() < 4 + 256u * height || font[0] != 0x36 || font[1] != 0x04 || font[3] != height) font.clear();
+  if (font.size() < 4 + 256u * height || font[0] != 0x36 || font[1] != 0x04 || font[3] != height)
+    font.clear();
   return font;
 }
 
 bool Lit(const Rgb& c) { return c.r + c.g + c.b > 300; }
 
 // A text-screen row starts with the text: glyph pixels lit, the rest of each 9x16 cell dark.
-bool TextRowShows(const WindowSession& s, const std::vector<uint8_t>& font16, int row, const std::string& text) {
+bool TextRowShows(const WindowSession& s, const std::vector<uint8_t>& font16, int row,
+                  const std::string& text) {
   for (size_t i = 0; i < text.size(); i++) {
     const uint8_t* glyph = &font16[4 + 16 * static_cast<uint8_t>(text[i])];
     for (int y = 0; y < 16; y++)
       for (int bit = 0; bit < 8; bit++)
-        if (Lit(s.TextPixel(9 * static_cast<int>(i) + bit, 16 * row + y)) != (((glyph[y] >> (7 - bit)) & 1) != 0))
+        if (Lit(s.TextPixel(9 * static_cast<int>(i) + bit, 16 * row + y)) !=
+            (((glyph[y] >> (7 - bit)) & 1) != 0))
           return false;
   }
   return true;
@@ -70,12 +73,14 @@ bool TextScreenShows(const WindowSession& s, const std::vector<uint8_t>& font16,
 }
 
 // The graphics page shows the text at (x, y) in the 8x8 font, white on black.
-bool PageShows(const WindowSession& s, const std::vector<uint8_t>& font8, int x, int y, const std::string& text) {
+bool PageShows(const WindowSession& s, const std::vector<uint8_t>& font8, int x, int y,
+               const std::string& text) {
   for (size_t i = 0; i < text.size(); i++) {
     const uint8_t* glyph = &font8[4 + 8 * static_cast<uint8_t>(text[i])];
     for (int row = 0; row < 8; row++)
       for (int bit = 0; bit < 8; bit++)
-        if (Lit(s.PagePixel(x + 8 * static_cast<int>(i) + bit, y + row)) != (((glyph[row] >> (7 - bit)) & 1) != 0))
+        if (Lit(s.PagePixel(x + 8 * static_cast<int>(i) + bit, y + row)) !=
+            (((glyph[row] >> (7 - bit)) & 1) != 0))
           return false;
   }
   return true;
@@ -142,7 +147,8 @@ TEST_P(MeshOpenWindow, OpensAsK10ImportMakesItAndCtrlSKeepsIt) {
       << "what the import said is not shown";
   s.Keys(" ");
   ASSERT_TRUE(s.WaitFor([&] {
-    return PageShows(s, font8_, 2 + 16 * 8, 2, "Polygons:  6") && PageShows(s, font8_, 2 + 16 * 8, 10, "Dots    :  8");
+    return PageShows(s, font8_, 2 + 16 * 8, 2, "Polygons:  6") &&
+           PageShows(s, font8_, 2 + 16 * 8, 10, "Dots    :  8");
   })) << "the info panel does not count the cube's dots and polygons";
   EXPECT_EQ(s.WindowName(), "KOB") << "an imported mesh has no current file";
 
@@ -158,8 +164,8 @@ TEST_P(MeshOpenWindow, OpensAsK10ImportMakesItAndCtrlSKeepsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MeshOpenWindow,
-                         ::testing::Values(OpenCase{"obj", false}, OpenCase{"glb", false}, OpenCase{"obj", true},
-                                           OpenCase{"glb", true}),
+                         ::testing::Values(OpenCase{"obj", false}, OpenCase{"glb", false},
+                                           OpenCase{"obj", true}, OpenCase{"glb", true}),
                          [](const auto& info) {
                            return std::string(info.param.extension) +
                                   (info.param.on_command_line ? "OnTheCommandLine" : "InTheLoadDialog");
@@ -195,7 +201,13 @@ TEST_F(MeshWindow, ImportStoppedByItsCpuLimitKeepsTheEditorAndItsObject) {
   s.Keys("flhuge.obj");
   s.Key("Return", 1);
   ASSERT_TRUE(s.WaitFor(
-      [&] { return TextScreenShows(s, font16_, "The k10 tool was stopped: it ran past its limit of 1 second of CPU"); },
+      // Either k10's reader or k10 itself runs into the limit first, and says which.
+      [&] {
+        return TextScreenShows(s, font16_,
+                               "k10: The reader gave up on this file: it took longer than 1 s.") ||
+               TextScreenShows(s, font16_,
+                               "The k10 tool was stopped: it ran past its limit of 1 second of CPU");
+      },
       10000))
       << "the dialog does not say the import was stopped; " << s.Output();
   EXPECT_FALSE(TextScreenShows(s, font16_, "Object loaded."));
@@ -225,7 +237,8 @@ TEST_F(MeshWindow, ExportsFromTheSaveDialogReadBackByK10) {
     SCOPED_TRACE(name);
     s.Keys("fs" + name);
     s.Key("Return", 1);
-    EXPECT_TRUE(s.WaitFor([&] { return TextScreenShows(s, font16_, "Object exported to " + name + "."); }, 10000))
+    EXPECT_TRUE(
+        s.WaitFor([&] { return TextScreenShows(s, font16_, "Object exported to " + name + "."); }, 10000))
         << s.Output();
     s.Keys(" ");
     ASSERT_TRUE(s.Settle()) << s.TraceSummary();
@@ -233,7 +246,8 @@ TEST_F(MeshWindow, ExportsFromTheSaveDialogReadBackByK10) {
   }
   EXPECT_EQ(s.Close(), 0);
   for (const char* extension : extensions) {
-    const std::string mesh = In(std::string("out.") + extension), back = In(std::string("back-") + extension + ".k10");
+    const std::string mesh = In(std::string("out.") + extension),
+                      back = In(std::string("back-") + extension + ".k10");
     SCOPED_TRACE(mesh);
     std::string said;
     EXPECT_EQ(K10("import '" + mesh + "' -o '" + back + "'", &said), 0) << said;
