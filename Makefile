@@ -39,12 +39,19 @@ build: configure
 run: build
 	cd objects && ../$(BUILD)/kob
 
+# The tests make their scratch folders in $$TMPDIR: a folder of the run's own, which must hold
+# no kob-* folder or file of theirs when the run is over.
+TEST_TMP = $(CURDIR)/$(BUILD)/test-tmp
+
 test: build
-	cd $(BUILD) && KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
+	@rm -rf $(TEST_TMP) && mkdir -p $(TEST_TMP)
+	cd $(BUILD) && TMPDIR=$(TEST_TMP) KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory lint
-	@$(MAKE) --no-print-directory test-asan
-	@$(MAKE) --no-print-directory test-web
+	@TMPDIR=$(TEST_TMP) $(MAKE) --no-print-directory test-asan
+	@TMPDIR=$(TEST_TMP) $(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-fuzz
+	@left=$$(cd $(TEST_TMP) && ls -A | grep '^kob-' || true); \
+	  if [ -n "$$left" ]; then echo "the tests left in $(TEST_TMP):" $$left; exit 1; fi
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_SANITIZE=ON >/dev/null
