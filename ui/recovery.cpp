@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/io_seam.h"
 #include "ui/k10file.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool WriteAll(int fd, const Bytes& bytes) {
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return fsync(fd) == 0;
+  return io_seam::Fsync(fd) == 0;
 }
 
 // Writes the bytes to a new file unsaved-<stamp>.k10 in the folder, or unsaved-<stamp>-N.k10
