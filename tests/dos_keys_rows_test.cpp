@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string Bytes(const DosKeyCode& code) { return std::string(reinterpret_cast<const char*>(code.bytes), code.count); }
+std::string Bytes(const DosKeyCode& code) {
+  return std::string(reinterpret_cast<const char*>(code.bytes), code.count);
+}
 std::string Scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
 
 PcKey Letter(char c) { return PcKeyAfter(PcKey::A, c - 'A'); }
@@ -70,11 +72,16 @@ TEST(DosKeyRows, TheCursorBlockAndTheKeypadWithEachModifier) {
     int plain, ctrl, alt;
   };
   const Key keys[] = {
-      {PcKey::Home, PcKey::Keypad7, 0x47, 0x77, 0x97},   {PcKey::Up, PcKey::Keypad8, 0x48, 0x8D, 0x98},
-      {PcKey::PageUp, PcKey::Keypad9, 0x49, 0x84, 0x99}, {PcKey::Left, PcKey::Keypad4, 0x4B, 0x73, 0x9B},
-      {PcKey::Right, PcKey::Keypad6, 0x4D, 0x74, 0x9D},  {PcKey::End, PcKey::Keypad1, 0x4F, 0x75, 0x9F},
-      {PcKey::Down, PcKey::Keypad2, 0x50, 0x91, 0xA0},   {PcKey::PageDown, PcKey::Keypad3, 0x51, 0x76, 0xA1},
-      {PcKey::Insert, PcKey::Keypad0, 0x52, 0x92, 0xA2}, {PcKey::Delete, PcKey::KeypadPoint, 0x53, 0x93, 0xA3},
+      {PcKey::Home, PcKey::Keypad7, 0x47, 0x77, 0x97},
+      {PcKey::Up, PcKey::Keypad8, 0x48, 0x8D, 0x98},
+      {PcKey::PageUp, PcKey::Keypad9, 0x49, 0x84, 0x99},
+      {PcKey::Left, PcKey::Keypad4, 0x4B, 0x73, 0x9B},
+      {PcKey::Right, PcKey::Keypad6, 0x4D, 0x74, 0x9D},
+      {PcKey::End, PcKey::Keypad1, 0x4F, 0x75, 0x9F},
+      {PcKey::Down, PcKey::Keypad2, 0x50, 0x91, 0xA0},
+      {PcKey::PageDown, PcKey::Keypad3, 0x51, 0x76, 0xA1},
+      {PcKey::Insert, PcKey::Keypad0, 0x52, 0x92, 0xA2},
+      {PcKey::Delete, PcKey::KeypadPoint, 0x53, 0x93, 0xA3},
   };
   for (const Key& k : keys) {
     SCOPED_TRACE(static_cast<int>(k.key));

@@ -35,7 +35,8 @@ TEST_F(OpenFile, WhatTheUserMayReadLoadsAsAUserWhoIsNotRoot) {
     mode_t mode;
     bool loads;
   };
-  for (const Case c : {Case{0444, true}, Case{0555, true}, Case{0666, true}, Case{0222, false}, Case{0000, false}}) {
+  for (const Case c :
+       {Case{0444, true}, Case{0555, true}, Case{0666, true}, Case{0222, false}, Case{0000, false}}) {
     SCOPED_TRACE(c.mode);
     ASSERT_EQ(chmod(file_.c_str(), c.mode), 0);
     const OtherUserRun run =
@@ -56,9 +57,9 @@ TEST_F(OpenFile, ASymbolicLinkLoadsTheFileItNames) {
     bool loads;
   };
   const Case cases[] = {
-      {"link.k10", "house.k10", true},         {"up.k10", "folder/../house.k10", true},
-      {"twice.k10", "link.k10", true},         {"nowhere.k10", "missing.k10", false},
-      {"to-folder.k10", "folder", false},      {"to-pipe.k10", "pipe", false},
+      {"link.k10", "house.k10", true},    {"up.k10", "folder/../house.k10", true},
+      {"twice.k10", "link.k10", true},    {"nowhere.k10", "missing.k10", false},
+      {"to-folder.k10", "folder", false}, {"to-pipe.k10", "pipe", false},
   };
   for (const Case& c : cases) fs::create_symlink(c.target, dir_ + "/" + c.link);
   for (const Case& c : cases) {

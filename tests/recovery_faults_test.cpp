@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 int regular_syncs = 0;
 off_t synced_size = -1;
 int CountingFsync(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     regular_syncs++;
     synced_size = st.st_size;
@@ -65,7 +65,9 @@ class RecoveryFaults : public EditorTest {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string Made() const { return fs::path(out_.substr(out_.rfind(' ') + 1, out_.size() - out_.rfind(' ') - 2)).filename(); }
+  std::string Made() const {
+    return fs::path(out_.substr(out_.rfind(' ') + 1, out_.size() - out_.rfind(' ') - 2)).filename();
+  }
 
   ScratchDir scratch_{"kob-recfaults"};
   const fs::path root_ = scratch_.path();
@@ -79,7 +81,7 @@ class RecoveryFaults : public EditorTest {
 TEST_F(RecoveryFaults, TheFoldersMadeAreTheUsersAlone) {
   KeepChanged();
   for (const fs::path& folder : {root_ / "state", folder_}) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0) << folder;
     EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
   }

@@ -20,7 +20,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 mode_t ModeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
 }
 
@@ -31,7 +31,7 @@ struct Synced {
 };
 Synced synced;
 int CountingFsync(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) synced.folders++;
   else if (S_ISREG(st.st_mode)) {
     synced.files++;
@@ -107,7 +107,8 @@ TEST_F(SaveFaults, AContentOfExactlyTheFileSizeLimitIsSaved) {
   const std::string path = LinkedFile(old_);
   rlimit old_limit{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct sigaction ignore{}, old_action{};
+  struct sigaction ignore {
+  }, old_action{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &old_action);
   const rlim_t limit = 5000;

@@ -136,8 +136,9 @@ TEST(K10Import, WindingIsMadeOutwardAndCoplanarTrianglesJoinWhenNeeded) {
 
 // The brightest shade of ramps 1..15 in the editor's palette, in VGA levels 0..63.
 constexpr int kRampLevels[15][3] = {
-    {59, 59, 59}, {58, 17, 17}, {23, 51, 23}, {62, 62, 35}, {31, 50, 50}, {27, 27, 45}, {48, 28, 48}, {47, 30, 18},
-    {26, 26, 26}, {63, 50, 42}, {38, 38, 38}, {33, 33, 63}, {58, 48, 17}, {63, 43, 43}, {63, 63, 63},
+    {59, 59, 59}, {58, 17, 17}, {23, 51, 23}, {62, 62, 35}, {31, 50, 50},
+    {27, 27, 45}, {48, 28, 48}, {47, 30, 18}, {26, 26, 26}, {63, 50, 42},
+    {38, 38, 38}, {33, 33, 63}, {58, 48, 17}, {63, 43, 43}, {63, 63, 63},
 };
 
 // The brightest shade of a ramp as 0..1, the way a material or a vertex colour gives it.

@@ -22,9 +22,21 @@ namespace {
 
 // The brightest shade of ramps 1..15 as the editor's palette holds it: VGA levels 0..63.
 constexpr std::array<std::array<int, 3>, 15> kRampLevels = {{
-    {59, 59, 59}, {58, 17, 17}, {23, 51, 23}, {62, 62, 35}, {31, 50, 50},
-    {27, 27, 45}, {48, 28, 48}, {47, 30, 18}, {26, 26, 26}, {63, 50, 42},
-    {38, 38, 38}, {33, 33, 63}, {58, 48, 17}, {63, 43, 43}, {63, 63, 63},
+    {59, 59, 59},
+    {58, 17, 17},
+    {23, 51, 23},
+    {62, 62, 35},
+    {31, 50, 50},
+    {27, 27, 45},
+    {48, 28, 48},
+    {47, 30, 18},
+    {26, 26, 26},
+    {63, 50, 42},
+    {38, 38, 38},
+    {33, 33, 63},
+    {58, 48, 17},
+    {63, 43, 43},
+    {63, 63, 63},
 }};
 
 std::string ReadText(const std::string& path) {
@@ -117,7 +129,8 @@ std::vector<std::pair<int, int>> Extents() {
 TEST(K10Faults, AnOffCentreMeshIsCentredOnTheMiddleOfItsBox) {
   ScratchDir dir("kob-k10-centre");
   WriteText(dir.path() + "/far.obj", BoxObj({1000, 2000, 3000}, {1100, 2200, 3300}));
-  const RunResult r = RunK10({"import", dir.path() + "/far.obj", "-o", dir.path() + "/far.k10", "--size", "300"});
+  const RunResult r =
+      RunK10({"import", dir.path() + "/far.obj", "-o", dir.path() + "/far.k10", "--size", "300"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(LoadK10(dir.path() + "/far.k10"));
   EXPECT_EQ(NumOfDots, 8);
@@ -171,9 +184,9 @@ TEST(K10Faults, AnglesAreThreeHalfDegreesAndNothingMore) {
     bool taken;
   };
   const Case cases[] = {
-      {"0,0,0", true},      {"719,719,719", true}, {"1,2,3", true},   {"1,2,3x", false},  {"1,2", false},
-      {"1,2,3,4", false},   {"720,0,0", false},    {"-1,0,0", false}, {"1,,3", false},    {"a,b,c", false},
-      {"1.5,2,3", false},    {"1,2,3,", false}, {",1,2,3", false},  {"1 ,2,3", false},
+      {"0,0,0", true},    {"719,719,719", true}, {"1,2,3", true},   {"1,2,3x", false}, {"1,2", false},
+      {"1,2,3,4", false}, {"720,0,0", false},    {"-1,0,0", false}, {"1,,3", false},   {"a,b,c", false},
+      {"1.5,2,3", false}, {"1,2,3,", false},     {",1,2,3", false}, {"1 ,2,3", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("--angles '") + c.angles + "'");
@@ -231,9 +244,9 @@ std::string JsonFileName(const std::string& json) {
 
 TEST(K10Faults, JsonNamesEveryFileWithItsControlBytesEscaped) {
   ScratchDir dir("kob-k10-json");
-  for (const std::string base : {std::string("tab\there.k10"), std::string("bell\x07.k10"),
-                                 std::string("quote\"and\\back.k10"), std::string("line\nbreak.k10"),
-                                 std::string("esc\x1b[2J.k10"), std::string("del\x7f.k10")}) {
+  for (const std::string base :
+       {std::string("tab\there.k10"), std::string("bell\x07.k10"), std::string("quote\"and\\back.k10"),
+        std::string("line\nbreak.k10"), std::string("esc\x1b[2J.k10"), std::string("del\x7f.k10")}) {
     SCOPED_TRACE(base);
     const std::string file = dir.path() + "/" + base;
     WriteValues(file, {1, 0, 0, 0, 0});
@@ -252,7 +265,8 @@ TEST(K10Faults, JsonGivesTheBoundsOfAFileOutsideTheDataModel) {
   WriteValues(file, {2, 10, 20, 30, -5, 0, 7, 1, 3, 0, 1, 5, 4});
   const RunResult r = RunK10({"info", "--json", file});
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.out.find("\"bounds\": {\"min\": [-10, 7, 0], \"max\": [5, 30, 20]}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"bounds\": {\"min\": [-10, 7, 0], \"max\": [5, 30, 20]}"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "harness.h"
 
-#include "tests/temp_root.h"
-
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -21,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/temp_root.h"
 
 namespace {
 
