@@ -132,7 +132,8 @@ int ReserveRoom(int fd, off_t size) {
   (void)size;
   return 0;
 #else
-  if (size > 0 && io_seam::Fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
+  if (size > 0 && io_seam::Fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
+    return errno;
   return 0;
 #endif
 }
