@@ -35,6 +35,9 @@ TEST_F(OpenFile, WhatTheUserMayReadLoadsAsAUserWhoIsNotRoot) {
     mode_t mode;
     bool loads;
   };
+  const OtherUserRun reach = RunAsNonRoot([&] { return access(dir_.c_str(), X_OK) == 0; });
+  if (reach == OtherUserRun::CannotDrop) GTEST_SKIP() << "cannot run as a user who is not root";
+  if (reach == OtherUserRun::Failed) GTEST_SKIP() << "a user who is not root cannot reach " << dir_;
   for (const Case c :
        {Case{0444, true}, Case{0555, true}, Case{0666, true}, Case{0222, false}, Case{0000, false}}) {
     SCOPED_TRACE(c.mode);
