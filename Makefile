@@ -6,6 +6,7 @@
 #              FUZZ_SECONDS when given: make fuzz FUZZ_SECONDS=600)
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb;
 #              make bench-peers - kob beside Blender, Wings 3D and MeshLab under Xvfb
+# make mutate - each fault of tests/mutations.txt in turn against the fast tests, and the kill rate
 # make format - clang-format every source file in place (.clang-format)
 # make lint   - the format check and clang-tidy (.clang-tidy) over the sources; make test runs it
 # make web   - the editor as a static web page in build-web/ (Debian's emscripten)
@@ -25,7 +26,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program bench-peers install clean \
-        format lint web test-web bench-web
+        format lint web test-web bench-web mutate
 
 deps:
 	@scripts/install-deps.sh
@@ -39,12 +40,19 @@ build: configure
 run: build
 	cd objects && ../$(BUILD)/kob
 
+# The tests make their scratch folders in $$TMPDIR: a folder of the run's own, which must hold
+# no kob-* folder or file of theirs when the run is over.
+TEST_TMP = $(CURDIR)/$(BUILD)/test-tmp
+
 test: build
-	cd $(BUILD) && KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
+	@rm -rf $(TEST_TMP) && mkdir -p $(TEST_TMP)
+	cd $(BUILD) && TMPDIR=$(TEST_TMP) KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory lint
-	@$(MAKE) --no-print-directory test-asan
-	@$(MAKE) --no-print-directory test-web
+	@TMPDIR=$(TEST_TMP) $(MAKE) --no-print-directory test-asan
+	@TMPDIR=$(TEST_TMP) $(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-fuzz
+	@left=$$(cd $(TEST_TMP) && ls -A | grep '^kob-' || true); \
+	  if [ -n "$$left" ]; then echo "the tests left in $(TEST_TMP):" $$left; exit 1; fi
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOB_SANITIZE=ON >/dev/null
@@ -61,6 +69,10 @@ test-fuzz: build-fuzz
 
 fuzz: build-fuzz
 	fuzz/run.sh $(FUZZ_BUILD) $(if $(filter file,$(origin FUZZ_SECONDS)),0,$(FUZZ_SECONDS)) $(FUZZ_JOBS)
+
+# Not part of make test: it rebuilds the tests once a fault.
+mutate: build
+	JOBS=$(JOBS) tests/mutate.sh $(BUILD)
 
 bench: build
 	$(BUILD)/kob_bench

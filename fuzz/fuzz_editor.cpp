@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "fuzz/editor_case.h"
 #include "tests/scratch_dir.h"
+#include "tests/temp_root.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +26,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   start_dir = fs::current_path();
   std::atexit([] { delete work_dir; });
   // Recovery copies of the objects a run drops go to a folder of the session's own.
-  static char state_home[] = "/tmp/kob-fuzz-state-XXXXXX";
-  if (mkdtemp(state_home)) {
-    setenv("XDG_STATE_HOME", state_home, 1);
+  static std::string state_home = TempPattern("kob-fuzz-state");
+  if (mkdtemp(state_home.data())) {
+    setenv("XDG_STATE_HOME", state_home.c_str(), 1);
     std::atexit([] { std::filesystem::remove_all(state_home); });
   }
   return 0;

@@ -16,6 +16,7 @@
 #include "platform/machine/machine.h"
 #include "render/palette.h"
 #include "state/state.h"
+#include "tests/temp_root.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -244,8 +245,8 @@ class EditorMain : public EditorTest {
     EditorTest::SetUp();
     ResetEditorState();  // the state the program is loaded with
     old_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/kob_main_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = TempPattern("kob-main");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     std::filesystem::current_path(dir_);
   }

@@ -3,7 +3,7 @@
 # and the file type valid, both man pages rendered without a warning.
 set -euo pipefail
 build=$1
-dest=$(mktemp -d /tmp/kob-install-XXXXXX)
+dest=$(mktemp -d "${TMPDIR:-/tmp}/kob-install-XXXXXX")
 trap 'rm -rf "$dest"' EXIT
 prefix=/opt/kob-test
 

@@ -16,6 +16,7 @@
 #include "platform/machine/machine.h"
 #include "state/state.h"
 #include "tests/erased_dot_files.h"
+#include "tests/temp_root.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +50,8 @@ class IntroSequence : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     old_dir = fs::current_path();
-    char name[] = "/tmp/kob-intro-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = TempPattern("kob-intro");
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     dir = name;
     fs::current_path(dir);
   }

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/signals.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -40,20 +39,19 @@ std::vector<std::string> Entries(const std::string& dir) {
 // Two contents as large as an object file gets, so that a save takes a while.
 const Bytes kOld(23000, 0x11), kNew(22000, 0x22);
 
-// A child that saves old and new content in turn until told to stop, with the program's own
-// signal set-up; it ends 0 when every save succeeded. Returns once the child is saving.
+// A child that saves old and new content in turn until a signal ends it, under the default
+// dispositions, so that INT, TERM and HUP end it at once wherever the save does not hold them;
+// it ends 1 as soon as a save fails. Returns once the child is saving.
 pid_t StartSavingChild(const std::string& target) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
-    InstallSignalHandlers();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
     close(ready[0]);
     close(ready[1]);
-    bool all_saved = true;
-    for (long i = 0; !QuitSignalled(); i++)
-      all_saved = all_saved && SaveFile(target, i % 2 ? kOld : kNew).outcome == SaveOutcome::Saved;
-    _exit(all_saved ? 0 : 1);
+    for (long i = 0;; i++)
+      if (SaveFile(target, i % 2 ? kOld : kNew).outcome != SaveOutcome::Saved) _exit(1);
   }
   close(ready[1]);
   char byte;
@@ -92,14 +90,17 @@ class SaveFileTest : public ::testing::Test {
   std::mt19937 random_{20261222};
 };
 
+// A quit signal that ends the process is held until the save is done: the process ends
+// between saves, never in one, so no temporary file is left.
 TEST_F(SaveFileTest, QuitSignalsDuringSavesLeaveAWholeFileAndNoTemporaryFile) {
   const int signals[] = {SIGTERM, SIGINT, SIGHUP};
   for (int attempt = 0; attempt < 240; attempt++) {
     const int sig = signals[attempt % 3];
     SCOPED_TRACE("attempt " + std::to_string(attempt) + ", signal " + std::to_string(sig));
     const int status = SignalASave(sig);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save failed";
+    ASSERT_FALSE(WIFEXITED(status)) << "a save failed";
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
     ASSERT_EQ(Entries(scratch_.path()), std::vector<std::string>{"obj.k10"});
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/io_seam.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
 #include "ui/recovery_folder.h"
@@ -51,7 +52,7 @@ bool WriteAll(int fd, const Bytes& bytes) {
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return fsync(fd) == 0;
+  return io_seam::Fsync(fd) == 0;
 }
 
 // The whole file written beside the autosave, then renamed over it: a kill in the middle

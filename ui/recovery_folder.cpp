@@ -13,6 +13,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/host/io_seam.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -52,7 +54,7 @@ bool WriteAll(int fd, const Bytes& bytes) {
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return fsync(fd) == 0;
+  return io_seam::Fsync(fd) == 0;
 }
 
 bool IsStamp(const std::string& text, size_t at) {

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/host/io_seam.h"
+
 namespace {
 
 const char* const kTempMark = ".kobsave-";
@@ -98,7 +100,7 @@ int WriteAll(int fd, const std::vector<uint8_t>& content) {
 // Writes, flushes to the disk for regular files, and closes; 0 or the first errno.
 int WriteSyncClose(int fd, const std::vector<uint8_t>& content, bool sync) {
   int error = WriteAll(fd, content);
-  if (error == 0 && sync && fsync(fd) != 0) error = errno;
+  if (error == 0 && sync && io_seam::Fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   return error;
 }
@@ -106,7 +108,7 @@ int WriteSyncClose(int fd, const std::vector<uint8_t>& content, bool sync) {
 void SyncFolder(const Place& place) {
   const int fd = open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  fsync(fd);
+  io_seam::Fsync(fd);
   close(fd);
 }
 
@@ -130,7 +132,8 @@ int ReserveRoom(int fd, off_t size) {
   (void)size;
   return 0;
 #else
-  if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP) return errno;
+  if (size > 0 && io_seam::Fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP)
+    return errno;
   return 0;
 #endif
 }
@@ -152,7 +155,7 @@ SaveResult WriteInPlace(int fd, const std::vector<uint8_t>& content) {
   }
   error = WriteAll(fd, content);
   if (error == 0 && ftruncate(fd, size) != 0) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0 && io_seam::Fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   return error == 0 ? SaveResult{SaveOutcome::Saved, 0} : Failed(SaveOutcome::FailedInPlace, error);
 }

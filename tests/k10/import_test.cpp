@@ -8,7 +8,6 @@
 
 #include "geometry/fixedl.h"
 #include "geometry/lighting.h"
-#include "render/palette.h"
 #include "state/state.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
@@ -135,13 +134,18 @@ TEST(K10Import, WindingIsMadeOutwardAndCoplanarTrianglesJoinWhenNeeded) {
   }
 }
 
+// The brightest shade of ramps 1..15 in the editor's palette, in VGA levels 0..63.
+constexpr int kRampLevels[15][3] = {
+    {59, 59, 59}, {58, 17, 17}, {23, 51, 23}, {62, 62, 35}, {31, 50, 50},
+    {27, 27, 45}, {48, 28, 48}, {47, 30, 18}, {26, 26, 26}, {63, 50, 42},
+    {38, 38, 38}, {33, 33, 63}, {58, 48, 17}, {63, 43, 43}, {63, 63, 63},
+};
+
 // The brightest shade of a ramp as 0..1, the way a material or a vertex colour gives it.
 std::string RampRgb(int ramp, double nudge) {
   std::ostringstream s;
-  for (int c = 0; c < 3; c++) {
-    const int level = kob10palette[48 * ramp + c];
-    s << (c ? " " : "") << std::clamp(((level << 2) | (level >> 4)) / 255.0 + nudge, 0.0, 1.0);
-  }
+  for (int c = 0; c < 3; c++)
+    s << (c ? " " : "") << std::clamp(kRampLevels[ramp - 1][c] / 63.0 + nudge, 0.0, 1.0);
   return s.str();
 }
 

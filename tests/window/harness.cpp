@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/temp_root.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -222,15 +224,15 @@ bool WindowSession::StartServerOn(int display) {
 }
 
 bool WindowSession::StartProgram(const std::string& dir, const std::string& binary) {
-  char path[] = "/tmp/kob-window-output-XXXXXX";
-  const int out = mkostemp(path, O_CLOEXEC);
+  std::string path = TempPattern("kob-window-output");
+  const int out = mkostemp(path.data(), O_CLOEXEC);
   if (out < 0) {
     error_ = "cannot create the output file";
     return false;
   }
   output_path_ = path;
-  char error_path[] = "/tmp/kob-window-errors-XXXXXX";
-  const int err = mkostemp(error_path, O_CLOEXEC);
+  std::string error_path = TempPattern("kob-window-errors");
+  const int err = mkostemp(error_path.data(), O_CLOEXEC);
   if (err < 0) {
     close(out);
     error_ = "cannot create the output file";
@@ -287,8 +289,8 @@ void WindowSession::StopProgram() {
 // run under a file-size limit could not write one), and the program never waits on a full
 // pipe. The read end is open before the program starts, so its open does not wait either.
 bool WindowSession::StartTrace() {
-  char dir[] = "/tmp/kob-window-trace-XXXXXX";
-  if (!mkdtemp(dir)) {
+  std::string dir = TempPattern("kob-window-trace");
+  if (!mkdtemp(dir.data())) {
     error_ = "cannot create the trace folder";
     return false;
   }
@@ -669,8 +671,8 @@ bool WaitForFileOfSize(const std::string& path, size_t size, int timeout_ms) {
 // --- Temporary directory
 
 TempDir::TempDir() {
-  char tmpl[] = "/tmp/kob-window-XXXXXX";
-  if (mkdtemp(tmpl)) path_ = tmpl;
+  std::string tmpl = TempPattern("kob-window");
+  if (mkdtemp(tmpl.data())) path_ = tmpl;
 }
 
 TempDir::~TempDir() {

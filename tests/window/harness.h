@@ -161,7 +161,7 @@ std::vector<uint8_t> FileBytes(const std::string& path);
 // The program writes in its own time: waits until the file holds at least size bytes.
 bool WaitForFileOfSize(const std::string& path, size_t size, int timeout_ms = 5000);
 
-// A fresh empty directory under /tmp, removed with its contents when the object goes.
+// A fresh empty directory under $TMPDIR (else /tmp), removed with its contents when the object goes.
 class TempDir {
  public:
   TempDir();

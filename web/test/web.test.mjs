@@ -29,6 +29,13 @@ const twoDots = [text('c'), pad(6), pad(6), pad(6), pad(6), text('c'), pad(8), p
 const polygon = [text('Cy3'), enter, text('0'), enter, text('1'), enter, text('2'), enter, text('5'), enter];
 
 let server, browser, base;
+// Every folder the tests make under the temporary folder ($TMPDIR, else /tmp), removed at the end.
+const folders = [];
+function scratchFolder(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  folders.push(dir);
+  return dir;
+}
 
 before(async () => {
   server = await serve(webDir);
@@ -40,6 +47,7 @@ after(async () => {
   await browser?.close();
   server?.close();
   if (browser?.userDataDir) fs.rmSync(browser.userDataDir, { recursive: true, force: true });
+  for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
 });
 
 async function open(page) {
@@ -94,7 +102,7 @@ function readPpm(file) {
 }
 
 function workFolder(files = samples) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-web-'));
+  const dir = scratchFolder('kob-web-');
   for (const f of fs.readdirSync(files)) if (/\.k10$/i.test(f)) fs.copyFileSync(path.join(files, f), path.join(dir, f));
   return dir;
 }
@@ -214,7 +222,7 @@ test('an uploaded file loads, and its download link gives the same bytes back', 
   await settled(page);
   assertSamePicture(await canvasPixels(page), load, path.dirname(upload));
 
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-download-'));
+  const downloads = scratchFolder('kob-download-');
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.waitForSelector('#kob-files a[download="House Copy.k10"]');
