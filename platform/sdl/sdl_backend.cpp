@@ -425,13 +425,15 @@ void SdlBackend::WaitForKey() {
 void SdlBackend::WaitForRetrace() {
   SetMouseCapture(false);
   HandleEventsUnlessFresh();
+  // A frame whose state moved keeps the rate even when its picture looks the same.
+  const bool moved = TakeStateMoved();
   const bool changed = NeedsPresent() && Present();
   if (changed && vsync_) {
     // The present itself waited for the display's retrace.
     pacer_.AfterSyncedFlip(SDL_GetPerformanceCounter());
     return;
   }
-  const FrameWait wait = pacer_.AfterFlip(SDL_GetPerformanceCounter(), changed, KeyWaiting(),
+  const FrameWait wait = pacer_.AfterFlip(SDL_GetPerformanceCounter(), changed || moved, KeyWaiting(),
                                           machine.mode == VideoMode::Graphics);
   if (wait.idle) WaitForInputUntil(wait.deadline);
   else SleepUntil(wait.deadline);
