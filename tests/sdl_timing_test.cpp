@@ -103,9 +103,9 @@ class PacedBackend : public HeadlessBackend {
     const uint64_t moving_before = moving_retraces;
     HeadlessBackend::WaitForRetrace();
     const uint8_t* page = PageMemory(machine.visible_page_offs);
-    PageBox box;
-    const bool changed = shown.Changed(page, machine.palette, &box);
-    if (changed) shown.Take(page, machine.palette, box);
+    ChangedBoxes boxes;
+    const bool changed = shown.Changed(page, machine.palette, &boxes);
+    if (changed) shown.Take(page, machine.palette, boxes);
     if (!changed) unchanged_flips++;
     const FrameWait wait =
         pacer.AfterFlip(now, changed || moving_retraces != moving_before, KeyWaiting(), true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/common/screen_image.h"
@@ -16,13 +17,106 @@ bool StretchGivesWholeBlocks(int scale) {
   return step / 2 >= long{kPageWidth - 1} * (65536 % scale);
 }
 
-// The first and one past the last byte at which two rows differ; first == end when none.
-void DifferingSpan(const uint8_t* a, const uint8_t* b, int* first, int* end) {
-  int lo = 0, hi = kPageWidth;
-  while (lo < hi && a[lo] == b[lo]) lo++;
-  while (hi > lo && a[hi - 1] == b[hi - 1]) hi--;
-  *first = lo;
-  *end = hi;
+// Two changes this many page pixels apart or fewer go in one box: the few pixels between
+// them cost less to send than another rectangle does.
+constexpr int kNearGap = 4;
+// Two boxes whose union covers at most this many page pixels more than the pair go as one.
+constexpr long kMergeWaste = long{kNearGap} * kNearGap;
+// Boxes kept while the rows are scanned, before the close ones are merged.
+constexpr int kWorkingBoxes = 64;
+// The most runs a row can give: each but the last is followed by more than kNearGap equal bytes.
+constexpr int kMaxRuns = kPageWidth / (kNearGap + 2) + 1;
+
+// Page pixels [x0, x1) x [y0, y1). While rows are added, [in0, in1) is what every row's
+// run covers: the box stays within kNearGap of it on either side, so that no row of the
+// box sends much it did not change.
+struct Span {
+  int x0, x1, y0, y1;
+  int in0 = 0, in1 = 0;
+};
+
+long SpanArea(const Span& s) { return static_cast<long>(s.x1 - s.x0) * (s.y1 - s.y0); }
+
+Span SpanUnion(const Span& a, const Span& b) {
+  return {std::min(a.x0, b.x0), std::max(a.x1, b.x1),   std::min(a.y0, b.y0),
+          std::max(a.y1, b.y1), std::max(a.in0, b.in0), std::min(a.in1, b.in1)};
+}
+
+// What sending a and b as one box costs over sending them apart (negative when they overlap).
+long MergeWaste(const Span& a, const Span& b) {
+  return SpanArea(SpanUnion(a, b)) - SpanArea(a) - SpanArea(b);
+}
+
+// The runs of bytes at which two rows differ, runs no more than kNearGap apart joined, as
+// [x0, x1) in runs; the differing bytes are added to *changed. Returns the number of runs.
+int DifferingRuns(const uint8_t* a, const uint8_t* b, Span* runs, long* changed) {
+  int n = 0;
+  for (int x = 0; x < kPageWidth;) {
+    while (x < kPageWidth && a[x] == b[x]) x++;
+    if (x == kPageWidth) break;
+    const int start = x;
+    int end = x, equal = 0;
+    for (; x < kPageWidth; x++) {
+      if (a[x] != b[x]) {
+        end = x + 1;
+        equal = 0;
+        (*changed)++;
+      } else if (++equal > kNearGap) {
+        break;
+      }
+    }
+    runs[n++] = {start, end, 0, 0, start, end};
+  }
+  return n;
+}
+
+// Row y's run [x0, x1) joins a box that reaches the row above (or one more up) when the
+// box's ends and the ends of every row in it stay close to the run's; otherwise it starts a box, or when none
+// is left it joins the box it enlarges least.
+void AddRun(Span* boxes, int* count, int x0, int x1, int y) {
+  const Span run{x0, x1, y, y + 1, x0, x1};
+  for (int i = 0; i < *count; i++) {
+    Span& box = boxes[i];
+    if (box.y1 < y - 1) continue;
+    const Span joined = SpanUnion(box, run);
+    if (joined.in0 - joined.x0 <= kNearGap && joined.x1 - joined.in1 <= kNearGap) {
+      box = joined;
+      return;
+    }
+  }
+  if (*count < kWorkingBoxes) {
+    boxes[(*count)++] = run;
+    return;
+  }
+  int best = 0;
+  for (int i = 1; i < *count; i++)
+    if (MergeWaste(boxes[i], run) < MergeWaste(boxes[best], run)) best = i;
+  boxes[best] = SpanUnion(boxes[best], run);
+}
+
+// Merges every pair that nearly touches, then the cheapest pairs until few enough are left.
+void MergeBoxes(Span* boxes, int* count) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < *count; i++)
+      for (int j = i + 1; j < *count; j++)
+        if (MergeWaste(boxes[i], boxes[j]) <= kMergeWaste) {
+          boxes[i] = SpanUnion(boxes[i], boxes[j]);
+          boxes[j--] = boxes[--*count];
+          merged = true;
+        }
+  }
+  while (*count > kMaxChangedBoxes) {
+    int bi = 0, bj = 1;
+    for (int i = 0; i < *count; i++)
+      for (int j = i + 1; j < *count; j++)
+        if (MergeWaste(boxes[i], boxes[j]) < MergeWaste(boxes[bi], boxes[bj])) {
+          bi = i;
+          bj = j;
+        }
+    boxes[bi] = SpanUnion(boxes[bi], boxes[bj]);
+    boxes[bj] = boxes[--*count];
+  }
 }
 
 // Page pixels [x, x + w) of one row as scale copies each, then that row repeated scale - 1
@@ -81,38 +175,56 @@ void WriteScaledPage(const uint8_t* page, const uint32_t* lut, const PageBox& bo
   }
 }
 
-bool ShownPage::Changed(const uint8_t* page, const uint8_t* palette, PageBox* box) const {
-  *box = PageBox{};
-  if (!valid_ || std::memcmp(palette_, palette, sizeof palette_) != 0) return true;
-  if (!page || missing_) return !page != missing_;
-  int top = kPageHeight, bottom = -1, left = kPageWidth, right = 0;
+long ChangedBoxes::Area() const {
+  long area = 0;
+  for (int i = 0; i < count; i++) area += static_cast<long>(box[i].w) * box[i].h;
+  return area;
+}
+
+bool ShownPage::Changed(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes) const {
+  *boxes = ChangedBoxes{};
+  const bool whole = !valid_ || std::memcmp(palette_, palette, sizeof palette_) != 0 || !page || missing_;
+  if (whole) {
+    if (valid_ && !page && missing_ && std::memcmp(palette_, palette, sizeof palette_) == 0) return false;
+    boxes->count = 1;
+    boxes->changed_pixels = kPageSize;
+    return true;
+  }
+  Span working[kWorkingBoxes];
+  int count = 0;
   for (int y = 0; y < kPageHeight; y++) {
     const uint8_t* now = page + y * kPageWidth;
     const uint8_t* shown = page_ + y * kPageWidth;
     if (std::memcmp(now, shown, kPageWidth) == 0) continue;
-    int first = 0, end = 0;
-    DifferingSpan(now, shown, &first, &end);
-    top = std::min(top, y);
-    bottom = y;
-    left = std::min(left, first);
-    right = std::max(right, end);
+    Span runs[kMaxRuns];
+    const int n = DifferingRuns(now, shown, runs, &boxes->changed_pixels);
+    for (int i = 0; i < n; i++) AddRun(working, &count, runs[i].x0, runs[i].x1, y);
   }
-  if (bottom < 0) return false;
-  *box = {left, top, right - left, bottom - top + 1};
+  if (count == 0) return false;
+  MergeBoxes(working, &count);
+  boxes->count = count;
+  for (int i = 0; i < count; i++) {
+    const Span& w = working[i];
+    boxes->box[i] = {w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0};
+  }
   return true;
 }
 
-void ShownPage::Take(const uint8_t* page, const uint8_t* palette, const PageBox& box) {
+void ShownPage::Take(const uint8_t* page, const uint8_t* palette, const ChangedBoxes& boxes) {
   if (page)
-    for (int y = box.y; y < box.y + box.h; y++)
-      std::memcpy(page_ + y * kPageWidth + box.x, page + y * kPageWidth + box.x, static_cast<size_t>(box.w));
+    for (int i = 0; i < boxes.count; i++) {
+      const PageBox& box = boxes.box[i];
+      for (int y = box.y; y < box.y + box.h; y++)
+        std::memcpy(page_ + y * kPageWidth + box.x, page + y * kPageWidth + box.x,
+                    static_cast<size_t>(box.w));
+    }
   std::memcpy(palette_, palette, sizeof palette_);
   missing_ = !page;
   valid_ = true;
 }
 
 SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, const uint8_t* palette,
-                                    ShownPage* shown, bool repaint) {
+                                    ShownPage* shown, bool repaint, ChangedBoxes* sent) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   PagePlacement at;
   // The renderer's textures are RGB888; on any other surface its copy converts the pixels.
@@ -120,18 +232,20 @@ SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, con
       !WholePagePlacement(surface->w, surface->h, &at))
     return SurfacePresent::kUnusable;
   if (repaint) shown->Forget();
-  PageBox box;
-  if (!shown->Changed(page, palette, &box)) return SurfacePresent::kUnchanged;
+  ChangedBoxes boxes;
+  if (!shown->Changed(page, palette, &boxes)) return SurfacePresent::kUnchanged;
   uint32_t lut[256];
   for (int i = 0; i < 256; i++) lut[i] = page ? PaletteArgb(palette, i) : 0xFF000000u;
   if (repaint) SDL_FillRect(surface, nullptr, 0);
-  WriteScaledPage(page, lut, box, at, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
-  shown->Take(page, palette, box);
-  if (repaint) {
-    SDL_UpdateWindowSurface(window);
-  } else {
-    const SDL_Rect rect{at.x + box.x * at.scale, at.y + box.y * at.scale, box.w * at.scale, box.h * at.scale};
-    SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+  SDL_Rect rects[kMaxChangedBoxes];
+  for (int i = 0; i < boxes.count; i++) {
+    const PageBox& box = boxes.box[i];
+    WriteScaledPage(page, lut, box, at, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+    rects[i] = {at.x + box.x * at.scale, at.y + box.y * at.scale, box.w * at.scale, box.h * at.scale};
   }
+  shown->Take(page, palette, boxes);
+  if (repaint) SDL_UpdateWindowSurface(window);
+  else SDL_UpdateWindowSurfaceRects(window, rects, boxes.count);
+  if (sent) *sent = boxes;
   return SurfacePresent::kSent;
 }
