@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Pixels kob sends against pixels that changed, over the spinning intro: kob's own trace
 # (KOB_TRACE) lists each frame's changed page pixels and the boxes it sent.
 #   bench/changed_boxes.sh BUILD_DIR [SECONDS]
@@ -6,12 +6,9 @@
 set -eu
 build=${1:?usage: changed_boxes.sh BUILD_DIR [SECONDS]}
 seconds=${2:-6}
-range=${BENCH_DISPLAYS:-300-399}
-first=${range%-*}
-last=${range#*-}
-display=$first
-while [ -e "/tmp/.X$display-lock" ] && [ "$display" -le "$last" ]; do display=$((display + 1)); done
-[ "$display" -le "$last" ] || { echo "changed_boxes.sh: no free display in $range" >&2; exit 1; }
+src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/bench/free_display.sh"
+display=$(free_display)
 dir=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT
 cp "$(dirname "$0")/../objects/kob.k10" "$dir/"

@@ -62,7 +62,7 @@ measure() {
   local name=$1 dir=$2
   shift 2
   local display home
-  display=$(free_display 191 240)
+  display=$(free_display)
   Xvfb ":$display" -screen 0 "${width}x${height}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=":$display"
@@ -148,7 +148,7 @@ median_of() { stats "$1" "$2" | awk '{ print $2 }'; }
 unfinished() { awk '$1 == "nan"' "$work/$1.runs" | wc -l; }
 
 echo "Side by side under Xvfb, each program on its own server, started with no file: $runs runs, CPU over $secs s"
-printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "start to finished picture, ms" "CPU % of a core" "X server CPU %" "peak RSS, MB"
+printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "start to finished picture, ms" "CPU % of a core" "X server CPU %" "peak RSS, MiB"
 printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "  min median max" "  min median max" "  min median max" "  min median max"
 for name in "${names[@]}"; do
   printf '  %-10s %s  %s  %s  %s' "$name" "$(stats "$name" 1)" "$(stats "$name" 2)" "$(stats "$name" 3)" "$(stats "$name" 4)"
@@ -157,11 +157,16 @@ for name in "${names[@]}"; do
   echo
 done
 printf '  %-10s %s\n' "grabs" "one every $(spread <"$work/grab_ms") ms (min / median / max of the runs' means)"
-k_start=$(median_of kob 1)
-k_rss=$(median_of kob 4)
+# ratio NAME COLUMN: NAME's figure over kob's in the same run, run by run, as min / median / max.
+ratio() {
+  paste -d ' ' "$work/$1.runs" "$work/kob.runs" |
+    awk -v c="$2" '{ a = $c; b = $(c + 4); if (a != "nan" && b != "nan" && b > 0) printf "%.2f\n", a / b }' |
+    sort -g | awk '{ v[++n] = $1 } END { if (!n) { printf "-"; exit }
+      m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      printf "%.1f / %.1f / %.1f", v[1], m, v[n] }'
+}
 for name in "${names[@]}"; do
   [ "$name" = kob ] && continue
-  awk -v n="$name" -v ks="$k_start" -v ps="$(median_of "$name" 1)" -v km="$k_rss" -v pm="$(median_of "$name" 4)" \
-    'BEGIN { printf "  %-10s start-up %s x kob'"'"'s, peak memory %s x kob'"'"'s (medians)\n", n,
-      (ks > 0 && ps != "-") ? sprintf("%.1f", ps / ks) : "-", (km > 0 && pm != "-") ? sprintf("%.1f", pm / km) : "-" }'
+  printf '  %-10s start-up %s x kob'"'"'s, peak memory %s x kob'"'"'s (min / median / max of the run-by-run ratios)\n' \
+    "$name" "$(ratio "$name" 1)" "$(ratio "$name" 4)"
 done

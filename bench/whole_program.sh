@@ -16,7 +16,7 @@ settle=2
 hz=$(getconf CLK_TCK)
 
 . "$src/bench/free_display.sh"
-display=$(free_display 91 140)
+display=$(free_display)
 Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 work=$(mktemp -d)
@@ -55,7 +55,7 @@ measure() {
 
 # finish NAME KEYS: keys typed into the window, then wait for the program to end; one line
 # of figures appended to NAME.runs: CPU %, X server CPU %, presents/s, ms to the first
-# present, peak RSS in MB.
+# present, peak RSS in MiB (2^20 bytes).
 finish() {
   local name=$1 keys=$2
   if [ -n "$keys" ]; then
@@ -124,7 +124,7 @@ printf '  %-62s %s\n' "start to first presented frame, kob with the intro, ms" "
 printf '  %-62s %s\n' "start to first presented frame, kob without the intro, ms" "$(stats still 4)"
 printf '  %-62s %s\n' "start to first presented frame, fair bare program, ms" "$(stats bare 4)"
 printf '  %-62s %s\n' "start to first presented frame, naive bare program, ms" "$(stats naive 4)"
-printf '  %-62s %s\n' "peak RSS, kob still picture, MB" "$(stats still 5)"
-printf '  %-62s %s\n' "peak RSS, kob intro spinning, MB" "$(stats intro 5)"
-printf '  %-62s %s\n' "peak RSS, fair bare program, MB" "$(stats bare 5)"
-printf '  %-62s %s\n' "peak RSS, naive bare program, MB" "$(stats naive 5)"
+printf '  %-62s %s\n' "peak RSS, kob still picture, MiB" "$(stats still 5)"
+printf '  %-62s %s\n' "peak RSS, kob intro spinning, MiB" "$(stats intro 5)"
+printf '  %-62s %s\n' "peak RSS, fair bare program, MiB" "$(stats bare 5)"
+printf '  %-62s %s\n' "peak RSS, naive bare program, MiB" "$(stats naive 5)"
