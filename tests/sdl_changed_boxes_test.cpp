@@ -68,6 +68,27 @@ TEST(SdlChangedBoxes, PatternsAreCoveredByFewTightBoxes) {
            for (int x = 160 - (y - 40) / 2; x <= 160 + (y - 40) / 2; x++) p[y * kPageWidth + x] = 5;
        },
        kMaxChangedBoxes, 1.5},
+      // A box costs a few pixels to send, so a thin slant goes in boxes a little wider than itself.
+      {"a thin slanted edge goes in short boxes along it",
+       [](std::vector<uint8_t>& p) {
+         for (int y = 20; y < 180; y++)
+           for (int x = 40 + y / 2; x < 42 + y / 2; x++) p[y * kPageWidth + x] = 9;
+       },
+       kMaxChangedBoxes, 2.0},
+      {"runs in a row a little apart are all covered",
+       [](std::vector<uint8_t>& p) {
+         for (int x : {10, 13, 17, 22, 28, 35, 43})
+           for (int y = 50; y < 53; y++) p[y * kPageWidth + x] = 4;
+       },
+       kMaxChangedBoxes, 3.0},
+      {"more spots than boxes are merged within the box limit",
+       [](std::vector<uint8_t>& p) {
+         for (int sy = 0; sy < 10; sy++)
+           for (int sx = 0; sx < 12; sx++)
+             for (int y = 5 + sy * 23; y < 8 + sy * 23; y++)
+               for (int x = 5 + sx * 26; x < 8 + sx * 26; x++) p[y * kPageWidth + x] = 6;
+       },
+       kMaxChangedBoxes, 100.0},
       {"noise everywhere stays within the box limit",
        [](std::vector<uint8_t>& p) {
          std::mt19937 random(7);

@@ -38,7 +38,7 @@ void TracePresent(bool drawn) { TraceLine("present %d\n", drawn ? 1 : 0); }
 void TracePageBoxes(long changed_pixels, const int* xywh, int count) {
   const int fd = TraceFd();
   if (fd < 0 || count < 0) return;
-  char line[64 * 24];
+  char line[4096];  // room for far more boxes than a frame sends
   size_t n = static_cast<size_t>(std::snprintf(line, sizeof line, "boxes %ld", changed_pixels));
   for (int i = 0; i < count && n < sizeof line - 48; i++) {
     const int* b = xywh + 4 * i;

@@ -29,7 +29,7 @@ void WriteScaledPage(const uint8_t* page, const uint32_t* lut, const PageBox& bo
                      uint32_t* pixels, int pitch);
 
 // The boxes a new frame changed: few and tight, so that what is sent stays near what changed.
-constexpr int kMaxChangedBoxes = 32;
+constexpr int kMaxChangedBoxes = 64;
 struct ChangedBoxes {
   int count = 0;
   PageBox box[kMaxChangedBoxes];
@@ -41,9 +41,10 @@ struct ChangedBoxes {
 class ShownPage {
  public:
   // The boxes holding every pixel that differs from what was shown (the whole page after
-  // Forget or a colour change): the changed runs of each row, joined with their neighbours
-  // in the rows around when their ends lie close, then boxes that nearly touch merged.
-  // False when the picture is the same.
+  // Forget or a colour change): the changed runs of each row, each joined to the box of the
+  // row above that it adds the fewest unchanged pixels to, when those cost less than another
+  // box; then the pairs of boxes whose union adds the fewest merged, while that is less than
+  // a box costs or more than kMaxChangedBoxes are left. False when the picture is the same.
   bool Changed(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes) const;
   // The window now shows the boxes of page, in palette's colours.
   void Take(const uint8_t* page, const uint8_t* palette, const ChangedBoxes& boxes);
