@@ -150,9 +150,26 @@ void Summary(const std::map<std::string, Figure>& f) {
       Line("x_fan, polygon pixels (hidden ones too)/s / memset bytes/s, " + name,
            WriteRateRatio(fan, mem), 1, "", "", true);
   }
-  if (mem.ok) {
+  {
+    // The fill against the same spans written by a plain loop: the figure that holds on any
+    // host, since both write the same pixels in the same rows.
     const Row fills[] = {
-        {"mixed", "mixed-triangle fill pixels/s / memset bytes/s, each written", ">= 0.12", 0.12},
+        {"mixed", "mixed-triangle fill / the same spans by a plain loop (pixels/s)", ">= 0.8", 0.8},
+        {"half", "half-page-triangle fill / the same spans by a plain loop", "", 0},
+        {"large", "triangles of 70-100 % of the page / the same spans by a plain loop", "", 0},
+    };
+    for (const auto& fl : fills) {
+      const Figure ours = get(std::string("OurFill/") + fl.name);
+      const Figure loop = get(std::string("SpanLoop/") + fl.name);
+      if (!ours.ok || !loop.ok) continue;
+      const Spread r = WriteRateRatio(ours, loop);
+      Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);
+    }
+  }
+  if (mem.ok) {
+    // Beside memset, which writes the page in one sweep: how far from the machine's limit.
+    const Row fills[] = {
+        {"mixed", "mixed-triangle fill pixels/s / memset bytes/s, each written", "", 0},
         {"half", "half-page-triangle fill pixels/s / memset bytes/s", "", 0},
         {"large", "ceiling: triangles of 70-100 % of the page (one memset each)", "", 0},
     };
