@@ -107,8 +107,9 @@ std::vector<Span> SpansOf(const std::vector<Triangle>& set) {
   return spans;
 }
 
-// The same rows and spans as OurFill writes, in the same order, each by a plain loop: the
-// fill's work with no edge walking or other set-up per triangle.
+// The same rows and spans as OurFill writes, in the same order, each by one memset: the
+// fill's work with no edge walking or other set-up per triangle. (A byte-by-byte loop is no
+// reference: the compiler leaves it unvectorised, and the fill runs several times faster.)
 void SpanLoop(benchmark::State& state, Set which) {
   BenchMachine machine;
   const std::vector<Triangle> set = MakeTriangles(which);
@@ -122,8 +123,7 @@ void SpanLoop(benchmark::State& state, Set which) {
   uint8_t* page = PageMemory(HiddenPageOffs);
   for (auto _ : state) {
     for (const Span& sp : spans) {
-      uint8_t* p = page + sp.offset;
-      for (int i = 0; i < sp.length; i++) p[i] = sp.color;
+      std::memset(page + sp.offset, sp.color, static_cast<size_t>(sp.length));
     }
     benchmark::ClobberMemory();
   }

@@ -151,12 +151,12 @@ void Summary(const std::map<std::string, Figure>& f) {
            WriteRateRatio(fan, mem), 1, "", "", true);
   }
   {
-    // The fill against the same spans written by a plain loop: the figure that holds on any
+    // The fill against the same spans, each written by one memset: the figure that holds on any
     // host, since both write the same pixels in the same rows.
     const Row fills[] = {
-        {"mixed", "mixed-triangle fill / the same spans by a plain loop (pixels/s)", ">= 0.8", 0.8},
-        {"half", "half-page-triangle fill / the same spans by a plain loop", "", 0},
-        {"large", "triangles of 70-100 % of the page / the same spans by a plain loop", "", 0},
+        {"mixed", "mixed-triangle fill / the same spans by memset each (pixels/s)", ">= 0.8", 0.8},
+        {"half", "half-page-triangle fill / the same spans by memset each", "", 0},
+        {"large", "triangles of 70-100 % of the page / the same spans by memset each", "", 0},
     };
     for (const auto& fl : fills) {
       const Figure ours = get(std::string("OurFill/") + fl.name);
