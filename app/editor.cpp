@@ -13,6 +13,7 @@
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
 #include "platform/machine/backend.h"
+#include "platform/machine/machine.h"
 #include "render/dotview.h"
 #include "render/infopanel.h"
 #include "render/polyview.h"
@@ -63,6 +64,36 @@ void Render() {
   }
 }
 
+// Folds whole 32-bit words into a running hash; the object's arrays are all ints.
+struct StateHash {
+  uint64_t h = 1469598103934665603u;
+  void Add(int32_t v) { h = (h ^ static_cast<uint32_t>(v)) * 1099511628211u; }
+};
+
+// Everything a later frame's picture depends on: the view, the options and the object. A
+// spin that turns a face away, or the object off the page, moves the state while the
+// picture stays black, and that frame must keep its place in the 60 Hz schedule.
+uint64_t FrameStateFingerprint() {
+  StateHash s;
+  for (int v : {DotXAngle,  DotYAngle, DotZAngle,   XRotation,   YRotation,      ZRotation,
+                Depth,      ViewMode,  InfoPanelOn, DotsVisible, NumbersVisible, PolygonHighlighting,
+                CoarseMode, UseMouse,  NumOfDots,   CurrentDot,  NumOfPolygons,  CurrentPolygon,
+                mx,         my})
+    s.Add(v);
+  const int dots = NumOfDots < 0 ? 0 : NumOfDots > kMaxDots ? kMaxDots : NumOfDots;
+  for (int i = 0; i < dots; i++) {
+    const DotTYPE& d = DotObject[i];
+    for (int v : {d.ox, d.oy, d.oz, d.color}) s.Add(v);
+  }
+  const int polygons = NumOfPolygons < 0 ? 0 : NumOfPolygons > kMaxPolygons ? kMaxPolygons : NumOfPolygons;
+  for (int i = 0; i < polygons; i++) {
+    const PolygonTYPE& p = Polygon[i];
+    for (int v : {p.NumOfVertices, p.color, p.Highlighted}) s.Add(v);
+    for (int v : p.vertex) s.Add(v);
+  }
+  return s.h;
+}
+
 }  // namespace
 
 void RunEditor() {
@@ -75,6 +106,7 @@ void RunEditor() {
   if (InfoPanelOn == 1) UpdateInfoPanel();
   CalculationNeeded = 0;
   CurrentBackend().SetTitle(WindowTitle());
+  NoteFrameState(FrameStateFingerprint());
   x_page_flip(0, 0);
   AutosaveIfDue(CurrentBackend().Milliseconds());
 }

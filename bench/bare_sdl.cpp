@@ -1,8 +1,14 @@
-// The bare SDL2 program the editor is measured against: a 960x720 window showing a 320x240
-// streaming texture that changes every frame, presented 60 times a second with sleeps to
-// fixed deadlines, and nothing else.
-//   kob_bare_sdl [seconds]          the fair floor: the renderer kob chooses on this host,
-//                                   with kob's texture format, blending and hints
+// The bare SDL2 programs the editor is measured against: a 960x720 window presented 60 times
+// a second with sleeps to fixed deadlines, and nothing else.
+//   kob_bare_sdl --boxes TRACE [seconds]  the floor of kob's own present: the cheapest one
+//                                   SDL2 offers, the window's surface, each frame the boxes
+//                                   of one frame of TRACE (the "boxes" lines of a KOB_TRACE
+//                                   file, page pixels, taken in turn and from the start again)
+//                                   filled at 3 window pixels a page pixel and sent with
+//                                   SDL_UpdateWindowSurfaceRects
+//   kob_bare_sdl [seconds]          the renderer floor: a 320x240 streaming texture that
+//                                   changes every frame, through the renderer kob chooses on
+//                                   this host, with kob's texture format, blending and hints
 //   kob_bare_sdl --naive [seconds]  what a naive program costs: the accelerated renderer
 //                                   (under Xvfb, OpenGL on llvmpipe) and an ARGB texture
 // Ends after the given seconds (default 10), when its window is closed, or on SIGTERM or
@@ -10,8 +16,13 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/sdl/renderer_choice.h"
 
@@ -31,9 +42,74 @@ SDL_Renderer* NaiveRenderer(SDL_Window* window) {
   return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// The window rectangles of each frame's boxes in a trace; the first frames, which send the
+// whole page, are left out when the trace has more.
+std::vector<std::vector<SDL_Rect>> TraceFrames(const char* path) {
+  std::vector<std::vector<SDL_Rect>> frames;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    long changed;
+    if (!(words >> word) || word != "boxes" || !(words >> changed)) continue;
+    std::vector<SDL_Rect> rects;
+    int x, y, w, h;
+    char c1, c2, c3;
+    while (words >> x >> c1 >> y >> c2 >> w >> c3 >> h) rects.push_back({3 * x, 3 * y, 3 * w, 3 * h});
+    if (!rects.empty()) frames.push_back(rects);
+  }
+  if (frames.size() > 2) frames.erase(frames.begin(), frames.begin() + 2);
+  return frames;
+}
+
+// The boxes of the trace's frames, one frame each 1/60 s, on the window's surface.
+int ReplayBoxes(const char* path, int seconds) {
+  const std::vector<std::vector<SDL_Rect>> frames = TraceFrames(path);
+  if (frames.empty()) {
+    std::fprintf(stderr, "kob_bare_sdl: no boxes in %s\n", path);
+    return 1;
+  }
+  // The window's own surface (on X11, shared memory), not one SDL backs with a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    SDL_Log("SDL_Init: %s", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("bare SDL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) {
+    SDL_Log("window: %s", SDL_GetError());
+    return 1;
+  }
+  SDL_FillRect(surface, nullptr, 0);
+  SDL_UpdateWindowSurface(window);
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  const uint64_t start = SDL_GetPerformanceCounter();
+  bool running = true;
+  for (uint64_t frame = 0; running && frame < static_cast<uint64_t>(seconds) * 60; frame++) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+      if (event.type == SDL_QUIT) running = false;
+    const std::vector<SDL_Rect>& rects = frames[frame % frames.size()];
+    const Uint32 colour = SDL_MapRGB(surface->format, static_cast<Uint8>(frame * 7), 0x40, 0x80);
+    for (const SDL_Rect& r : rects) SDL_FillRect(surface, &r, colour);
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    const uint64_t deadline = start + (frame + 1) * frequency / 60;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (running && now < deadline)
+      SDL_Delay(static_cast<uint32_t>(((deadline - now) * 1000 + frequency - 1) / frequency));
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--boxes") == 0) return ReplayBoxes(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
   const bool naive = argc > 1 && std::strcmp(argv[1], "--naive") == 0;
   const int seconds = argc > 1 + naive ? std::atoi(argv[1 + naive]) : 10;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

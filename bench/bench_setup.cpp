@@ -38,6 +38,5 @@ void Repeated(benchmark::internal::Benchmark* b) {
       ->MinTime(0.2)
       ->ComputeStatistics("min", Min)
       ->ComputeStatistics("max", Max)
-      ->ReportAggregatesOnly(true)
       ->Unit(benchmark::kMicrosecond);
 }

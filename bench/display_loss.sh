@@ -21,7 +21,7 @@ for i in $(seq "$runs"); do
   dir="$work/run$i"
   mkdir -p "$dir"
   [ "$state" = intro ] && cp "$src/objects/kob.k10" "$dir/"
-  display=$(free_display 141 190)
+  display=$(free_display)
   Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=":$display"

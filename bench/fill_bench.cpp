@@ -1,4 +1,5 @@
-// The triangle fill against SDL2's own software renderer on the same triangles, and against
+// The triangle fill against SDL2's own software renderer on the same triangles, against the
+// same spans written by a plain loop (the work of the fill without its set-up), and against
 // memset, the machine's limit for writing the page.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -77,6 +78,59 @@ void OurFill(benchmark::State& state, Set which) {
   state.counters["written"] = static_cast<double>(pixels);
 }
 
+// One row's run of a triangle's pixels: page offset, length, colour.
+struct Span {
+  int offset, length;
+  uint8_t color;
+};
+
+// The spans x_triangle writes for the set, triangle by triangle, as found on the page: each
+// triangle drawn alone on a cleared page, and its pixels' runs row by row.
+std::vector<Span> SpansOf(const std::vector<Triangle>& set) {
+  std::vector<Span> spans;
+  for (const Triangle& t : set) {
+    uint8_t* page = PageMemory(HiddenPageOffs);
+    std::memset(page, 0, kPageSize);
+    x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], 255, HiddenPageOffs);
+    page = PageMemory(HiddenPageOffs);  // shapes the kit held are written now
+    for (int y = 0; y < kPageHeight; y++)
+      for (int x = 0; x < kPageWidth;) {
+        if (page[y * kPageWidth + x] != 255) {
+          x++;
+          continue;
+        }
+        const int start = x;
+        while (x < kPageWidth && page[y * kPageWidth + x] == 255) x++;
+        spans.push_back({y * kPageWidth + start, x - start, static_cast<uint8_t>(t.color)});
+      }
+  }
+  return spans;
+}
+
+// The same rows and spans as OurFill writes, in the same order, each by one memset: the
+// fill's work with no edge walking or other set-up per triangle. (A byte-by-byte loop is no
+// reference: the compiler leaves it unvectorised, and the fill runs several times faster.)
+void SpanLoop(benchmark::State& state, Set which) {
+  BenchMachine machine;
+  const std::vector<Triangle> set = MakeTriangles(which);
+  const std::vector<Span> spans = SpansOf(set);
+  long pixels = 0;
+  for (const Span& sp : spans) pixels += sp.length;
+  if (pixels != PixelsOf(set)) {
+    state.SkipWithError("the spans found do not hold the fill's pixels");
+    return;
+  }
+  uint8_t* page = PageMemory(HiddenPageOffs);
+  for (auto _ : state) {
+    for (const Span& sp : spans) {
+      std::memset(page + sp.offset, sp.color, static_cast<size_t>(sp.length));
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
+  state.counters["written"] = static_cast<double>(pixels);
+}
+
 // SDL_RenderGeometry on a software renderer drawing into a 320x240 surface.
 void SdlFill(benchmark::State& state, Set which, Uint32 format) {
   const std::vector<Triangle> set = MakeTriangles(which);
@@ -129,6 +183,9 @@ void MemsetPage(benchmark::State& state) {
 BENCHMARK_CAPTURE(OurFill, mixed, Set::kMixed)->Apply(Repeated);
 BENCHMARK_CAPTURE(OurFill, half, Set::kHalf)->Apply(Repeated);
 BENCHMARK_CAPTURE(OurFill, large, Set::kLarge)->Apply(Repeated);
+BENCHMARK_CAPTURE(SpanLoop, mixed, Set::kMixed)->Apply(Repeated);
+BENCHMARK_CAPTURE(SpanLoop, half, Set::kHalf)->Apply(Repeated);
+BENCHMARK_CAPTURE(SpanLoop, large, Set::kLarge)->Apply(Repeated);
 BENCHMARK_CAPTURE(SdlFill, mixed_8bit, Set::kMixed, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);
 BENCHMARK_CAPTURE(SdlFill, half_8bit, Set::kHalf, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);
 BENCHMARK_CAPTURE(SdlFill, large_8bit, Set::kLarge, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);

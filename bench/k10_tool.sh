@@ -32,9 +32,13 @@ measure() {
     /usr/bin/time -f '%e %M' -o "$work/one" "$@" > /dev/null 2>&1
     cat "$work/one" >> "$work/times"
   done
-  sort -n -k1 "$work/times" | awk -v n="$name" '{ t[NR] = $1; m[NR] = $2 }
-    END { printf "%s: %.2f / %.2f / %.2f s (min / median / max of %d), peak memory %.1f MB median\n",
-          n, t[1], t[int((NR + 1) / 2)], t[NR], NR, m[int((NR + 1) / 2)] / 1024 }'
+  # GNU time's %M is in KiB; the median of the memories is taken apart from the times'.
+  awk -v n="$name" '{ t[NR] = $1; m[NR] = $2 }
+    function sort(a, k,   i, j, v) { for (i = 2; i <= k; i++) { v = a[i]; for (j = i - 1; j > 0 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v } }
+    function median(a, k) { return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2 }
+    END { sort(t, NR); sort(m, NR)
+          printf "%s: %.2f / %.2f / %.2f s, peak memory %.1f / %.1f / %.1f MiB (min / median / max of %d)\n",
+                 n, t[1], median(t, NR), t[NR], m[1] / 1024, median(m, NR) / 1024, m[NR] / 1024, NR }' "$work/times"
 }
 
 measure "k10 import, 20,000-triangle sphere" "$k10" import "$work/sphere.obj" -o "$work/sphere.k10"

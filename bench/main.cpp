@@ -1,8 +1,11 @@
 // Runs every benchmark, then prints the figures that have targets beside them: the min,
-// median and max over the repetitions, judged on the median.
+// median and max over the repetitions, judged on the median. A ratio of two benchmarks is
+// taken repetition by repetition (the first repetition of one over the first of the other,
+// and so on), and its min, median and max are those of the ratios.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -17,32 +20,60 @@ struct Spread {
 };
 
 struct Figure {
-  Spread seconds;      // CPU time per iteration
-  double written = 0;  // the pixels (or bytes) one iteration writes
-  double frames = 0;   // the frames one iteration covers, where it covers several
+  Spread seconds;                // CPU time per iteration
+  std::vector<double> repeated;  // CPU time per iteration of each repetition, by its index
+  double written = 0;            // the pixels (or bytes) one iteration writes
+  double frames = 0;             // the frames one iteration covers, where it covers several
+  double history_bytes = 0;
   bool ok = false;
 };
 
-// The console output as usual, and each benchmark's aggregates kept by name for the summary.
+// Min, median (of an even count, the mean of the middle two) and max of values.
+Spread SpreadOf(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return {values.front(), median, values.back()};
+}
+
+// The console output of the aggregates as usual, and each benchmark's aggregates and
+// repetitions kept by name for the summary.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> shown;
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.error_occurred) continue;
+      if (run.error_occurred) continue;
       Figure& f = figures[run.run_name.function_name];
-      double Spread::*which = run.aggregate_name == "min"      ? &Spread::min
-                              : run.aggregate_name == "median" ? &Spread::median
-                              : run.aggregate_name == "max"    ? &Spread::max
-                                                               : nullptr;
-      if (!which) continue;
+      const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       auto counter = [&](const char* name) {
         auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : double(it->second);
       };
-      f.seconds.*which = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.run_type == Run::RT_Iteration && run.repetitions > 1) {
+        const size_t i = run.repetition_index < 0 ? 0 : static_cast<size_t>(run.repetition_index);
+        if (f.repeated.size() <= i) f.repeated.resize(i + 1, 0);
+        f.repeated[i] = seconds;
+        continue;
+      }
+      if (run.run_type == Run::RT_Iteration) {  // run once: its one time is min, median and max
+        f.seconds = {seconds, seconds, seconds};
+        f.repeated = {seconds};
+      } else {
+        double Spread::*which = run.aggregate_name == "min"      ? &Spread::min
+                                : run.aggregate_name == "median" ? &Spread::median
+                                : run.aggregate_name == "max"    ? &Spread::max
+                                                                 : nullptr;
+        if (!which) continue;
+        f.seconds.*which = seconds;
+      }
       f.written = counter("written");
       f.frames = counter("frames");
+      f.history_bytes = counter("history_bytes");
       f.ok = true;
     }
   }
@@ -57,18 +88,23 @@ void Line(const std::string& what, const Spread& v, double scale, const char* un
               v.max * scale, unit, target, Verdict(*target != '\0', met));
 }
 
-// Pixels (or bytes) written per second of CPU time, slowest to fastest.
-Spread WriteRate(const Figure& f) {
-  return {f.seconds.max > 0 ? f.written / f.seconds.max : 0,
-          f.seconds.median > 0 ? f.written / f.seconds.median : 0,
-          f.seconds.min > 0 ? f.written / f.seconds.min : 0};
+// The repetition-by-repetition ratios ratio(a's time, b's time), as min / median / max.
+template <typename F>
+Spread Ratios(const Figure& a, const Figure& b, F ratio) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.repeated.size() && i < b.repeated.size(); i++)
+    if (a.repeated[i] > 0 && b.repeated[i] > 0) r.push_back(ratio(a.repeated[i], b.repeated[i]));
+  return SpreadOf(r);
 }
 
-// a / b: the medians' ratio, and the range from the smallest a over the largest b to the
-// largest a over the smallest b.
-Spread Ratio(const Spread& a, const Spread& b) {
-  return {b.max > 0 ? a.min / b.max : 0, b.median > 0 ? a.median / b.median : 0,
-          b.min > 0 ? a.max / b.min : 0};
+// a's pixels (or bytes) written per second over b's, repetition by repetition.
+Spread WriteRateRatio(const Figure& a, const Figure& b) {
+  return Ratios(a, b, [&](double ta, double tb) { return (a.written / ta) / (b.written / tb); });
+}
+
+// a's time over b's, repetition by repetition.
+Spread TimeRatio(const Figure& a, const Figure& b) {
+  return Ratios(a, b, [](double ta, double tb) { return ta / tb; });
 }
 
 void Summary(const std::map<std::string, Figure>& f) {
@@ -77,7 +113,8 @@ void Summary(const std::map<std::string, Figure>& f) {
     return it == f.end() ? Figure{} : it->second;
   };
   std::printf(
-      "\nFigures against their targets (CPU time; min, median, max of the repetitions; the median judged)\n");
+      "\nFigures against their targets (CPU time; min, median, max of the repetitions, or of the\n"
+      "repetition-by-repetition ratios; the median judged)\n");
   std::printf("  %-66s %8s %8s %8s\n", "", "min", "median", "max");
   // A benchmark (or fill set), what its line says, and its target: "" when it has none.
   struct Row {
@@ -111,18 +148,35 @@ void Summary(const std::map<std::string, Figure>& f) {
          true);
     if (mem.ok)
       Line("x_fan, polygon pixels (hidden ones too)/s / memset bytes/s, " + name,
-           Ratio(WriteRate(fan), WriteRate(mem)), 1, "", "", true);
+           WriteRateRatio(fan, mem), 1, "", "", true);
+  }
+  {
+    // The fill against the same spans, each written by one memset: the figure that holds on any
+    // host, since both write the same pixels in the same rows.
+    const Row fills[] = {
+        {"mixed", "mixed-triangle fill / the same spans by memset each (pixels/s)", ">= 0.8", 0.8},
+        {"half", "half-page-triangle fill / the same spans by memset each", "", 0},
+        {"large", "triangles of 70-100 % of the page / the same spans by memset each", "", 0},
+    };
+    for (const auto& fl : fills) {
+      const Figure ours = get(std::string("OurFill/") + fl.name);
+      const Figure loop = get(std::string("SpanLoop/") + fl.name);
+      if (!ours.ok || !loop.ok) continue;
+      const Spread r = WriteRateRatio(ours, loop);
+      Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);
+    }
   }
   if (mem.ok) {
+    // Beside memset, which writes the page in one sweep: how far from the machine's limit.
     const Row fills[] = {
-        {"mixed", "mixed-triangle fill pixels/s / memset bytes/s, each written", ">= 0.12", 0.12},
+        {"mixed", "mixed-triangle fill pixels/s / memset bytes/s, each written", "", 0},
         {"half", "half-page-triangle fill pixels/s / memset bytes/s", "", 0},
         {"large", "ceiling: triangles of 70-100 % of the page (one memset each)", "", 0},
     };
     for (const auto& fl : fills) {
       const Figure ours = get(std::string("OurFill/") + fl.name);
       if (!ours.ok) continue;
-      const Spread r = Ratio(WriteRate(ours), WriteRate(mem));
+      const Spread r = WriteRateRatio(ours, mem);
       Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);
     }
   }
@@ -131,11 +185,15 @@ void Summary(const std::map<std::string, Figure>& f) {
     for (const char* depth : {"8bit", "32bit"}) {
       const Figure sdl = get(std::string("SdlFill/") + set + "_" + depth);
       if (!ours.ok || !sdl.ok) continue;
-      const Spread r = Ratio(sdl.seconds, ours.seconds);
+      const Spread r = TimeRatio(sdl, ours);
       Line(std::string("SDL software renderer's time / x_triangle's, ") + set + ", " + depth + " surface", r,
            1, "x", ">= 3", r.median >= 3);
     }
   }
+  const Figure history = get("HistoryStepAtTheLimits");
+  if (history.ok && history.history_bytes > 0)
+    std::printf("  %-66s %.0f bytes = %.2f MiB (2^20 bytes)\n", "undo history at the limits", history.history_bytes,
+                history.history_bytes / (1 << 20));
 }
 
 }  // namespace

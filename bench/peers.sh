@@ -2,20 +2,24 @@
 # kob side by side with other 3D editors, each started as a user starts it (no file) on an
 # Xvfb of its own, each figure as min / median / max over RUNS runs:
 #   - start to a finished picture: from the start of the program to the first moment after
-#     which the screen stays the same (or only blinks between two pictures) for 5 s,
-#     found by grabbing the whole screen over and over (the script prints how often);
+#     which its window stays the same (or only blinks between two pictures) for 5 s and
+#     its CPU stays under 2 % of a core, found by grabbing the program's own window every
+#     10 ms (kob_window_grab; the script prints how often the grabs really came); kob's
+#     start is also given by its own probe of its first present;
 #   - CPU of the program (all its processes) and of the X server over SECONDS, once the
 #     picture is finished;
 #   - peak memory: the sum of the peak RSS of the program's processes.
 #   bench/peers.sh [BUILD_DIR [RUNS [SECONDS]]]     (defaults: build, 5, 10)
 # The peers are Debian's blender, wings3d and meshlab; as root the script installs those
 # missing, otherwise it prints the command and measures the ones it has. Needs Xvfb and xwd.
+# The X displays are the first free ones of BENCH_DISPLAYS (default 300-399).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
 runs=${2:-5}
 secs=${3:-10}
 stable_ms=5000
+cpu_quiet=2
 width=1280
 height=1024
 timeout_s=90
@@ -43,8 +47,6 @@ export SDL_AUDIODRIVER=dummy
 
 . "$src/bench/free_display.sh"
 
-# A hash of the screen's pixels: the tail of xwd's dump (its colour map holds unset pad bytes).
-screen_hash() { xwd -root -silent 2>/dev/null | tail -c $((width * height * 4)) | md5sum | cut -c1-32; }
 now_ms() {
   local t=${EPOCHREALTIME/[.,]/}  # microseconds, without starting a process
   echo $((t / 1000))
@@ -62,48 +64,26 @@ measure() {
   local name=$1 dir=$2
   shift 2
   local display home
-  display=$(free_display 191 240)
+  display=$(free_display)
   Xvfb ":$display" -screen 0 "${width}x${height}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   export DISPLAY=":$display"
   for _ in $(seq 100); do xwd -root -silent >/dev/null 2>&1 && break; sleep 0.05; done
-  local empty
-  empty=$(screen_hash)
   home=$(mktemp -d "$work/home.XXXX")  # a first start every run, with no settings left over
-  local t0 prog
+  local t0 prog preload=
+  # kob's own probe of its first present (LD_PRELOAD), beside the grabs.
+  [ "$name" = kob ] && preload="LD_PRELOAD=$build/libkob_first_present.so"
+  rm -f "$work/$name.first"
   t0=$(now_ms)
-  env -C "$dir" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state" "$@" >/dev/null 2>&1 &
+  env -C "$dir" HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state" KOB_T0="${t0}000000" \
+    KOB_FIRST_PRESENT_LOG="$work/$name.first" $preload "$@" >/dev/null 2>&1 &
   prog=$!
-  # Grab the screen until the last stable_ms of grabs show one picture, or two taking
-  # turns, neither of them the empty screen; the picture was finished at the first grab
-  # of that stretch.
-  local grabs="$work/grabs" finished=nan picture at
-  : >"$grabs"
-  while [ $(($(now_ms) - t0)) -lt $((timeout_s * 1000)) ] && kill -0 "$prog" 2>/dev/null; do
-    # The server takes the picture as the grab starts. A window that goes away during the
-    # grab fails it; the next grab is taken instead.
-    at=$(($(now_ms) - t0))
-    picture=$(screen_hash) || continue
-    echo "$at $picture" >>"$grabs"
-    finished=$(awk -v w="$stable_ms" -v e="$empty" '{ t[NR] = $1; h[NR] = $2 }
-      END {
-        last = t[NR]; if (last - t[1] < w) { print "nan"; exit }
-        n = 0; first = NR
-        for (i = NR; i >= 1 && t[i] >= last - w; i--) { if (!(h[i] in seen)) { seen[h[i]]; n++ }; first = i }
-        if (n > 2 || (e in seen)) { print "nan"; exit }
-        # two pictures are a blink only when the first comes back after the other
-        if (n == 2) {
-          back = 0; other = 0
-          for (i = first; i <= NR; i++) { if (h[i] != h[first]) other = 1; else if (other) back = 1 }
-          if (!back) { print "nan"; exit }
-        }
-        # the stretch began where its pictures began to show, a blink included
-        while (first > 1 && (h[first - 1] in seen)) first--
-        print t[first] }' "$grabs")
-    [ "$finished" != nan ] && break
-  done
-  # How far apart the grabs were: the start-up figures are good to about that.
-  awk 'NR == 1 { a = $1 } END { if (NR > 1) print ($1 - a) / (NR - 1) }' "$grabs" >>"$work/grab_ms"
+  # The program's own window grabbed every 10 ms until it has shown one picture, or two
+  # taking turns, for stable_ms and the program's CPU has fallen under cpu_quiet % of a
+  # core: the picture was finished at the first grab of that stretch.
+  local finished grab_ms
+  read -r finished grab_ms < <("$build/kob_window_grab" "$prog" "$t0" "$stable_ms" "$cpu_quiet" "$timeout_s")
+  echo "$grab_ms" >>"$work/grab_ms"
   local procs p0 x0 cpu xcpu rss
   mapfile -t procs < <(tree "$prog")
   p0=$(ticks_of "${procs[@]}")
@@ -120,8 +100,10 @@ measure() {
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   xvfb=
-  awk -v f="$finished" -v p="$cpu" -v x="$xcpu" -v hz="$hz" -v s="$secs" -v m="$rss" \
-    'BEGIN { printf "%s %.2f %.2f %.1f\n", f, 100 * p / hz / s, 100 * x / hz / s, m / 1024 }' >>"$work/$name.runs"
+  local first
+  first=$(cat "$work/$name.first" 2>/dev/null || echo nan)
+  awk -v f="$finished" -v p="$cpu" -v x="$xcpu" -v hz="$hz" -v s="$secs" -v m="$rss" -v fp="${first:-nan}" \
+    'BEGIN { printf "%s %.2f %.2f %.1f %s\n", f, 100 * p / hz / s, 100 * x / hz / s, m / 1024, fp }' >>"$work/$name.runs"
 }
 
 mkdir -p "$work/empty"
@@ -148,7 +130,7 @@ median_of() { stats "$1" "$2" | awk '{ print $2 }'; }
 unfinished() { awk '$1 == "nan"' "$work/$1.runs" | wc -l; }
 
 echo "Side by side under Xvfb, each program on its own server, started with no file: $runs runs, CPU over $secs s"
-printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "start to finished picture, ms" "CPU % of a core" "X server CPU %" "peak RSS, MB"
+printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "start to finished picture, ms" "CPU % of a core" "X server CPU %" "peak RSS, MiB"
 printf '  %-10s %-31s %-31s %-31s %-31s\n' "" "  min median max" "  min median max" "  min median max" "  min median max"
 for name in "${names[@]}"; do
   printf '  %-10s %s  %s  %s  %s' "$name" "$(stats "$name" 1)" "$(stats "$name" 2)" "$(stats "$name" 3)" "$(stats "$name" 4)"
@@ -157,11 +139,17 @@ for name in "${names[@]}"; do
   echo
 done
 printf '  %-10s %s\n' "grabs" "one every $(spread <"$work/grab_ms") ms (min / median / max of the runs' means)"
-k_start=$(median_of kob 1)
-k_rss=$(median_of kob 4)
+printf '  %-10s %s\n' "kob" "start to its first present, by its own probe: $(stats kob 5) ms (min / median / max)"
+# ratio NAME COLUMN: NAME's figure over kob's in the same run, run by run, as min / median / max.
+ratio() {
+  paste -d ' ' "$work/$1.runs" "$work/kob.runs" |
+    awk -v c="$2" '{ a = $c; b = $(c + NF / 2); if (a != "nan" && b != "nan" && b > 0) printf "%.2f\n", a / b }' |
+    sort -g | awk '{ v[++n] = $1 } END { if (!n) { printf "-"; exit }
+      m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+      printf "%.1f / %.1f / %.1f", v[1], m, v[n] }'
+}
 for name in "${names[@]}"; do
   [ "$name" = kob ] && continue
-  awk -v n="$name" -v ks="$k_start" -v ps="$(median_of "$name" 1)" -v km="$k_rss" -v pm="$(median_of "$name" 4)" \
-    'BEGIN { printf "  %-10s start-up %s x kob'"'"'s, peak memory %s x kob'"'"'s (medians)\n", n,
-      (ks > 0 && ps != "-") ? sprintf("%.1f", ps / ks) : "-", (km > 0 && pm != "-") ? sprintf("%.1f", pm / km) : "-" }'
+  printf '  %-10s start-up %s x kob'"'"'s, peak memory %s x kob'"'"'s (min / median / max of the run-by-run ratios)\n' \
+    "$name" "$(ratio "$name" 1)" "$(ratio "$name" 4)"
 done

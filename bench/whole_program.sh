@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The whole program under Xvfb, each figure as min / median / max over repeated runs:
-# CPU with a still picture; CPU of kob and of the X server while the intro spins, against
-# the fair floor (kob_bare_sdl: kob's renderer, texture format, blending and hints) and
-# against a naive bare program (kob_bare_sdl --naive: the GL renderer on llvmpipe); time to
-# the first presented frame; peak memory.
+# The whole program under Xvfb, each figure as min / median / max over repeated runs (ratios:
+# of the run-by-run ratios): CPU with a still picture; CPU of kob and of the X server while
+# the intro spins, against the floor of its present (kob_bare_sdl --boxes: the boxes kob
+# itself sent, recorded with KOB_TRACE from the intro before the runs, filled on the window's
+# surface and sent with SDL_UpdateWindowSurfaceRects and nothing else), against the renderer
+# floor (kob_bare_sdl: a whole 320x240 texture a frame through kob's renderer, texture format,
+# blending and hints) and against a naive bare program (kob_bare_sdl --naive: the GL renderer
+# on llvmpipe); time to the first presented frame; peak memory.
+# The X display is the first free one of BENCH_DISPLAYS (default 300-399).
 #   bench/whole_program.sh [BUILD_DIR [SECONDS [RUNS]]]     (defaults: build, 10, 3)
 # Needs Xvfb, xdotool and GNU time; BUILD_DIR must hold kob, kob_bare_sdl and
 # libkob_first_present.so (make build).
@@ -16,7 +20,7 @@ settle=2
 hz=$(getconf CLK_TCK)
 
 . "$src/bench/free_display.sh"
-display=$(free_display 91 140)
+display=$(free_display)
 Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 work=$(mktemp -d)
@@ -55,7 +59,7 @@ measure() {
 
 # finish NAME KEYS: keys typed into the window, then wait for the program to end; one line
 # of figures appended to NAME.runs: CPU %, X server CPU %, presents/s, ms to the first
-# present, peak RSS in MB.
+# present, peak RSS in MiB (2^20 bytes).
 finish() {
   local name=$1 keys=$2
   if [ -n "$keys" ]; then
@@ -73,8 +77,12 @@ finish() {
     'BEGIN { printf "%.3f %.3f %s %s %s\n", 100 * p / hz / s, 100 * x / hz / s, r, f, m }' >>"$work/$name.runs"
 }
 
-mkdir -p "$work/still" "$work/intro"
+mkdir -p "$work/still" "$work/intro" "$work/record"
 cp "$src/objects/kob.k10" "$work/intro/"
+cp "$src/objects/kob.k10" "$work/record/"
+# kob's own boxes of the intro, for the floor of its present to send.
+(cd "$work/record" && KOB_TRACE="$work/intro.trace" timeout $((secs + settle + 2)) "$build/kob" >/dev/null 2>&1) || true
+grep -q '^boxes ' "$work/intro.trace" || { echo "whole_program.sh: kob traced no boxes" >&2; exit 1; }
 for run in $(seq "$runs"); do
   # The editor after start-up without an intro object: the default object, not spinning.
   measure still "$work/still" "$build/kob"
@@ -82,7 +90,10 @@ for run in $(seq "$runs"); do
   # The intro spinning kob.k10 in the default 960x720 window (as make run starts it).
   measure intro "$work/intro" "$build/kob"
   finish intro "space f q"
-  # The fair floor, and the naive bare program with Mesa as it comes.
+  # The floor of kob's present: kob's boxes, nothing else.
+  measure boxes "$work" "$build/kob_bare_sdl" --boxes "$work/intro.trace" $((secs + settle + 2))
+  finish boxes ""
+  # The renderer floor, and the naive bare program with Mesa as it comes.
   measure bare "$work" "$build/kob_bare_sdl" $((secs + settle + 2))
   finish bare ""
   measure naive "$work" env -u LP_NUM_THREADS "$build/kob_bare_sdl" --naive $((secs + settle + 2))
@@ -112,19 +123,25 @@ printf '  %-62s %s\n' "kob, intro (kob.k10) spinning: kob CPU %" "$(stats intro 
 printf '  %-62s %s\n' "kob, intro spinning: X server CPU %" "$(stats intro 2)"
 printf '  %-62s %s\n' "kob, intro spinning: presents/s" "$(stats intro 3)"
 printf '  %-62s %s\n' "kob, intro spinning: kob CPU ms per presented frame" "$(per_present intro)"
-printf '  %-62s %s\n' "fair bare SDL2 program: its CPU %" "$(stats bare 1)"
-printf '  %-62s %s\n' "fair bare SDL2 program: X server CPU %" "$(stats bare 2)"
-printf '  %-62s %s\n' "fair bare SDL2 program: presents/s" "$(stats bare 3)"
+printf '  %-62s %s\n' "present floor (kob's boxes on the window surface): its CPU %" "$(stats boxes 1)"
+printf '  %-62s %s\n' "present floor: X server CPU %" "$(stats boxes 2)"
+printf '  %-62s %s\n' "present floor: presents/s" "$(stats boxes 3)"
+printf '  %-62s %s\n' "renderer floor (whole texture, kob's renderer): its CPU %" "$(stats bare 1)"
+printf '  %-62s %s\n' "renderer floor: X server CPU %" "$(stats bare 2)"
+printf '  %-62s %s\n' "renderer floor: presents/s" "$(stats bare 3)"
 printf '  %-62s %s\n' "naive bare SDL2 program (GL on llvmpipe): its CPU %" "$(stats naive 1)"
 printf '  %-62s %s\n' "naive bare SDL2 program: X server CPU %" "$(stats naive 2)"
+r=$(ratio intro boxes)
+printf '  %-62s %s\n' "(kob + X) / (present floor + X), intro spinning, same run" "$r   target <= 1.10  $(verdict "$(echo "$r" | awk '{print $2}')" 1.10)"
 r=$(ratio intro bare)
-printf '  %-62s %s\n' "(kob + X) / (fair bare + X), intro spinning, same run" "$r   target <= 0.6  $(verdict "$(echo "$r" | awk '{print $2}')" 0.6)"
+printf '  %-62s %s\n' "(kob + X) / (renderer floor + X), intro spinning, same run" "$r   target <= 0.6  $(verdict "$(echo "$r" | awk '{print $2}')" 0.6)"
 printf '  %-62s %s\n' "(kob + X) / (naive bare + X), intro spinning, same run" "$(ratio intro naive)"
 printf '  %-62s %s\n' "start to first presented frame, kob with the intro, ms" "$(stats intro 4)"
 printf '  %-62s %s\n' "start to first presented frame, kob without the intro, ms" "$(stats still 4)"
-printf '  %-62s %s\n' "start to first presented frame, fair bare program, ms" "$(stats bare 4)"
+printf '  %-62s %s\n' "start to first presented frame, renderer floor, ms" "$(stats bare 4)"
 printf '  %-62s %s\n' "start to first presented frame, naive bare program, ms" "$(stats naive 4)"
-printf '  %-62s %s\n' "peak RSS, kob still picture, MB" "$(stats still 5)"
-printf '  %-62s %s\n' "peak RSS, kob intro spinning, MB" "$(stats intro 5)"
-printf '  %-62s %s\n' "peak RSS, fair bare program, MB" "$(stats bare 5)"
-printf '  %-62s %s\n' "peak RSS, naive bare program, MB" "$(stats naive 5)"
+printf '  %-62s %s\n' "peak RSS, kob still picture, MiB" "$(stats still 5)"
+printf '  %-62s %s\n' "peak RSS, kob intro spinning, MiB" "$(stats intro 5)"
+printf '  %-62s %s\n' "peak RSS, present floor, MiB" "$(stats boxes 5)"
+printf '  %-62s %s\n' "peak RSS, renderer floor, MiB" "$(stats bare 5)"
+printf '  %-62s %s\n' "peak RSS, naive bare program, MiB" "$(stats naive 5)"

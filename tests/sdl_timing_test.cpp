@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/editor.h"
 #include "platform/common/motion_scaler.h"
+#include "platform/machine/machine.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/square_wave.h"
+#include "platform/sdl/surface_presenter.h"
+#include "state/state.h"
+#include "test_support.h"
 
 namespace {
 
@@ -86,6 +91,80 @@ TEST(SdlPacer, AnIdleWaitLastsSixRetracesAndTheRateRestartsWhenItEnds) {
   pacer.AfterFlip(next.deadline, false, false, true);
   pacer.AfterSyncedFlip(next.deadline + kHz / 60);
   EXPECT_FALSE(pacer.AfterFlip(next.deadline + 2 * kHz / 60, false, false, true).idle);
+}
+
+// The headless machine with the window's own pacing on a virtual clock: each flip is
+// compared with what was shown, as the window's presenter does, and the wait the pacer
+// gives (a retrace, or an idle wait that no input ends) is how long the frame takes.
+class PacedBackend : public HeadlessBackend {
+ public:
+  static constexpr uint64_t kHz = 1000000000;
+  void WaitForRetrace() override {
+    const uint64_t moving_before = moving_retraces;
+    HeadlessBackend::WaitForRetrace();
+    const uint8_t* page = PageMemory(machine.visible_page_offs);
+    ChangedBoxes boxes;
+    const bool changed = shown.Changed(page, machine.palette, &boxes);
+    if (changed) shown.Take(page, machine.palette, boxes);
+    if (!changed) unchanged_flips++;
+    const FrameWait wait =
+        pacer.AfterFlip(now, changed || moving_retraces != moving_before, KeyWaiting(), true);
+    now = wait.deadline;
+    if (wait.idle) {
+      idle_waits++;
+      pacer.IdleEnded(now, false);
+    }
+  }
+  FramePacer pacer{kHz};
+  ShownPage shown;
+  uint64_t now = kHz;
+  int idle_waits = 0, unchanged_flips = 0;
+};
+
+class SdlPacedEditor : public EditorTest {};
+
+// One triangle, one-sided, with the info panel and the dots off: spun about X it shows its
+// back for half the turn, a black page frame after frame while its angle moves on. That
+// half must keep the 60 Hz of the rest; once the spin stops the picture may wait for input.
+TEST_F(SdlPacedEditor, ASpinBehindAFaceTurnedAwayKeepsSixtyFramesASecond) {
+  PacedBackend paced;
+  InstallBackend(&paced);
+  const int xyz[3][3] = {{-100, -80, 0}, {100, -80, 0}, {0, 100, 0}};
+  NumOfDots = 3;
+  for (int i = 0; i < 3; i++) {
+    DotObject[i].ox = xyz[i][0] * 65536;
+    DotObject[i].oy = xyz[i][1] * 65536;
+    DotObject[i].oz = xyz[i][2] * 65536;
+  }
+  NumOfPolygons = 1;
+  Polygon[0].NumOfVertices = 3;
+  for (int i = 0; i < 3; i++) Polygon[0].vertex[i] = i;
+  Polygon[0].color = 2;
+  CalculationNeeded = 1;
+  InfoPanelOn = DotsVisible = NumbersVisible = PolygonHighlighting = 0;
+  for (int i = 0; i < 3; i++) RunEditor();  // the still triangle, shown: it waits for input
+  ASSERT_EQ(paced.idle_waits, 1);
+
+  paced.idle_waits = 0;
+  paced.PushKeys("x");
+  const uint64_t start = paced.now;
+  int frames = 0;
+  bool turned = false;
+  while (frames < 2000 && !(turned && DotXAngle == 0)) {
+    RunEditor();
+    frames++;
+    turned = turned || DotXAngle != 0;
+  }
+  ASSERT_EQ(DotXAngle, 0) << "the turn did not end";
+  EXPECT_GT(paced.unchanged_flips, frames / 4) << "the back of the face never showed black";
+  EXPECT_EQ(paced.idle_waits, 0);
+  // Every frame of the turn at 1/60 s: the whole turn in frames / 60 seconds.
+  EXPECT_EQ(paced.now - start, static_cast<uint64_t>(frames) * PacedBackend::kHz / 60);
+
+  paced.PushKeys("X");
+  for (int i = 0; i < 10; i++) RunEditor();
+  EXPECT_GE(paced.idle_waits, 7) << "a still picture kept the full rate";
+  InstallBackend(&backend);
 }
 
 TEST(SdlMotion, WindowPixelsBecomePagePixelsWithoutLosingTheRest) {

@@ -41,6 +41,7 @@ void HeadlessBackend::WaitForRetrace() {
     presents++;
     machine.picture_changed = false;
   }
+  if (TakeStateMoved()) moving_retraces++;
   ThrowIfQuitting(KeysUsedUp());
   idle_retraces = KeysUsedUp() ? idle_retraces + 1 : 0;
   if (idle_retraces > idle_retrace_limit)

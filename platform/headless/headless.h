@@ -41,8 +41,9 @@ class HeadlessBackend : public Backend {
   std::deque<MouseStep> mouse;
   uint64_t virtual_ms = 0;  // how long the waits would have taken
   uint64_t retraces = 0;
-  uint64_t presents = 0;       // frames whose picture had changed
-  uint64_t idle_retraces = 0;  // frames in a row shown without a key to read
+  uint64_t presents = 0;         // frames whose picture had changed
+  uint64_t moving_retraces = 0;  // frames in which the program's state moved (NoteFrameState)
+  uint64_t idle_retraces = 0;    // frames in a row shown without a key to read
   bool close_after_script = false;
   bool mouse_captured = false;
   unsigned speaker_hz = 0;

@@ -34,3 +34,19 @@ void TraceLine(const char* format, int value) {
 void TraceKeyTaken(uint8_t byte) { TraceLine("key %d\n", byte); }
 
 void TracePresent(bool drawn) { TraceLine("present %d\n", drawn ? 1 : 0); }
+
+void TracePageBoxes(long changed_pixels, const int* xywh, int count) {
+  const int fd = TraceFd();
+  if (fd < 0 || count < 0) return;
+  char line[4096];  // room for far more boxes than a frame sends
+  size_t n = static_cast<size_t>(std::snprintf(line, sizeof line, "boxes %ld", changed_pixels));
+  for (int i = 0; i < count && n < sizeof line - 48; i++) {
+    const int* b = xywh + 4 * i;
+    n +=
+        static_cast<size_t>(std::snprintf(line + n, sizeof line - n, " %d,%d,%d,%d", b[0], b[1], b[2], b[3]));
+  }
+  line[n++] = '\n';
+  if (write(fd, line, n) < 0) {
+    // As above: the program goes on without its trace.
+  }
+}

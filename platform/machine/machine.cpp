@@ -82,6 +82,19 @@ bool GuardsIntact() {
   return GuardBytesIntact();
 }
 
+void NoteFrameState(uint64_t fingerprint) {
+  if (!machine.state_fingerprint_known || fingerprint != machine.state_fingerprint)
+    machine.state_moved = true;
+  machine.state_fingerprint = fingerprint;
+  machine.state_fingerprint_known = true;
+}
+
+bool TakeStateMoved() {
+  const bool moved = machine.state_moved;
+  machine.state_moved = false;
+  return moved;
+}
+
 bool PushKeyByte(uint8_t byte) {
   if (machine.key_count >= kKeyQueueSize) return false;
   machine.keys[(machine.key_head + machine.key_count) % kKeyQueueSize] = byte;

@@ -45,6 +45,12 @@ struct Machine {
   unsigned speaker_hz;  // 0 when the speaker is off
 
   bool picture_changed;  // the shown picture differs from the last present
+
+  // The program's own state that later pictures depend on changed since the last flip,
+  // seen or not: such a frame is moving, and a backend's idle wait must not slow it.
+  bool state_moved;
+  uint64_t state_fingerprint;  // of the frame before, as NoteFrameState last had it
+  bool state_fingerprint_known;
 };
 
 extern Machine machine;
@@ -62,6 +68,12 @@ void ClearTextScreen();
 uint8_t* PageMemory(unsigned page_offs);
 // True while every guard byte around both pages, the held fills written, still holds kGuardByte.
 bool GuardsIntact();
+
+// The program names its state each frame, before the flip, by a fingerprint of everything
+// its later pictures depend on; a fingerprint unlike the last one sets state_moved.
+void NoteFrameState(uint64_t fingerprint);
+// Whether the frame moved, and the flag cleared for the next one: a backend's flip asks this.
+bool TakeStateMoved();
 
 // Keyboard buffer.
 bool PushKeyByte(uint8_t byte);  // false (byte dropped) when the buffer is full

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 constexpr int kRetraceHz = 60;
-// After this many flips in a row that showed nothing new, the picture counts as still.
+// After this many flips in a row that changed nothing, the picture counts as still.
 constexpr int kStillFlipsBeforeIdle = 2;
 // A still picture waits this many retraces for input before the program's next frame.
 constexpr int kIdleRetraces = 6;
@@ -36,14 +36,15 @@ struct FrameWait {
 };
 
 // The editor renders and flips every frame, also when nothing moves. Once a few flips in a
-// row showed nothing new, no key is queued and the graphics screen is up (the text screen's
-// blinking cursor needs its presents on time), the frame after waits for input instead of
-// the next retrace. Input resumes the full rate until the picture is still again.
+// row changed nothing, neither the picture nor the program's state behind it, no key is queued and the
+// graphics screen is up (the text screen's blinking cursor needs its presents on time), the frame after waits
+// for input instead of the next retrace. Input resumes the full rate until the picture is still again.
 class FramePacer {
  public:
   explicit FramePacer(uint64_t ticks_per_second) : frequency_(ticks_per_second), retrace_(ticks_per_second) {}
 
-  // The wait after a flip at now. changed: the flip showed a new picture.
+  // The wait after a flip at now. changed: the flip showed a new picture, or the program's
+  // state moved (a spin behind a face turned away shows the same picture, yet moves on).
   FrameWait AfterFlip(uint64_t now, bool changed, bool key_waiting, bool graphics);
   // The flip's present waited for the display's vsync itself: the schedule starts from now.
   void AfterSyncedFlip(uint64_t now);

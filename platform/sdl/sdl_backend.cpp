@@ -124,6 +124,17 @@ void CloseOnQuitSignal() {
   }).detach();
 }
 
+// The boxes a frame sent and the pixels that changed in them, for the trace.
+void TraceBoxes(const ChangedBoxes& boxes) {
+  int xywh[4 * kMaxChangedBoxes];
+  for (int i = 0; i < boxes.count; i++) {
+    const PageBox& b = boxes.box[i];
+    const int box[4] = {b.x, b.y, b.w, b.h};
+    std::copy(box, box + 4, xywh + 4 * i);
+  }
+  TracePageBoxes(boxes.changed_pixels, xywh, boxes.count);
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend() : pacer_(SDL_GetPerformanceFrequency()) {}
@@ -323,32 +334,36 @@ void SdlBackend::PresentIfDue() {
 bool SdlBackend::UpdatePageTexture() {
   const uint8_t* page = PageMemory(machine.visible_page_offs);
   if (!page_texture_valid_ || page_on_surface_) shown_page_.Forget();
-  // Only the band of rows between the first and the last changed one is converted.
-  PageBox box;
-  if (!shown_page_.Changed(page, machine.palette, &box)) return false;
-  box.x = 0;
-  box.w = kPageWidth;
-  const SDL_Rect band{0, box.y, kPageWidth, box.h};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(page_texture_, &band, &pixels, &pitch) != 0) return false;
-  RenderPageRows(page, machine.palette, box.y, box.h, static_cast<uint32_t*>(pixels), pitch / 4);
-  SDL_UnlockTexture(page_texture_);
-  shown_page_.Take(page, machine.palette, box);
+  // Only the changed boxes are converted and sent to the texture.
+  ChangedBoxes boxes;
+  if (!shown_page_.Changed(page, machine.palette, &boxes)) return false;
+  uint32_t lut[256];
+  for (int i = 0; i < 256; i++) lut[i] = page ? PaletteArgb(machine.palette, i) : 0xFF000000u;
+  for (int i = 0; i < boxes.count; i++) {
+    const PageBox& box = boxes.box[i];
+    WriteScaledPage(page, lut, box, PagePlacement{}, page_pixels_, kPageWidth);
+    const SDL_Rect rect{box.x, box.y, box.w, box.h};
+    const uint32_t* first = page_pixels_ + box.y * kPageWidth + box.x;
+    if (SDL_UpdateTexture(page_texture_, &rect, first, kPageWidth * 4) != 0) return false;
+  }
+  shown_page_.Take(page, machine.palette, boxes);
   page_texture_valid_ = true;
   page_on_surface_ = false;
+  TraceBoxes(boxes);
   return true;
 }
 
 bool SdlBackend::PresentPageOnWindowSurface(bool repaint, bool* sent) {
   if (!software_ || !surface_present_allowed_) return false;
   // After frames through the renderer the shown page describes its texture, not the window.
+  ChangedBoxes boxes;
   const SurfacePresent result =
       PresentPageOnSurface(window_, PageMemory(machine.visible_page_offs), machine.palette, &shown_page_,
-                           repaint || !page_on_surface_);
+                           repaint || !page_on_surface_, &boxes);
   if (result == SurfacePresent::kUnusable) return false;
   page_on_surface_ = true;
   *sent = result == SurfacePresent::kSent;
+  if (*sent) TraceBoxes(boxes);
   return true;
 }
 
@@ -425,13 +440,15 @@ void SdlBackend::WaitForKey() {
 void SdlBackend::WaitForRetrace() {
   SetMouseCapture(false);
   HandleEventsUnlessFresh();
+  // A frame whose state moved keeps the rate even when its picture looks the same.
+  const bool moved = TakeStateMoved();
   const bool changed = NeedsPresent() && Present();
   if (changed && vsync_) {
     // The present itself waited for the display's retrace.
     pacer_.AfterSyncedFlip(SDL_GetPerformanceCounter());
     return;
   }
-  const FrameWait wait = pacer_.AfterFlip(SDL_GetPerformanceCounter(), changed, KeyWaiting(),
+  const FrameWait wait = pacer_.AfterFlip(SDL_GetPerformanceCounter(), changed || moved, KeyWaiting(),
                                           machine.mode == VideoMode::Graphics);
   if (wait.idle) WaitForInputUntil(wait.deadline);
   else SleepUntil(wait.deadline);

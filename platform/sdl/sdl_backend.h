@@ -82,6 +82,7 @@ class SdlBackend : public Backend {
   // What the page was last shown from, on the window's surface or in the page texture,
   // to compare the machine's screen with in place.
   ShownPage shown_page_;
+  uint32_t page_pixels_[kPageSize] = {};  // the changed boxes' pixels on their way to the texture
   bool page_on_surface_ = false;
   bool surface_present_allowed_ = true;
   bool page_texture_valid_ = false;

@@ -28,14 +28,26 @@ struct PageBox {
 void WriteScaledPage(const uint8_t* page, const uint32_t* lut, const PageBox& box, const PagePlacement& at,
                      uint32_t* pixels, int pitch);
 
+// The boxes a new frame changed: few and tight, so that what is sent stays near what changed.
+constexpr int kMaxChangedBoxes = 64;
+struct ChangedBoxes {
+  int count = 0;
+  PageBox box[kMaxChangedBoxes];
+  long changed_pixels = 0;  // page pixels that differ from what was shown
+  long Area() const;        // page pixels the boxes cover, overlaps counted once per box
+};
+
 // What the window shows of the page, to find the pixels a new frame changes.
 class ShownPage {
  public:
-  // The smallest box holding every pixel that differs from what was shown (the whole page
-  // after Forget or a colour change); false when the picture is the same.
-  bool Changed(const uint8_t* page, const uint8_t* palette, PageBox* box) const;
-  // The window now shows box of page, in palette's colours.
-  void Take(const uint8_t* page, const uint8_t* palette, const PageBox& box);
+  // The boxes holding every pixel that differs from what was shown (the whole page after
+  // Forget or a colour change): the changed runs of each row, each joined to the box of the
+  // row above that it adds the fewest unchanged pixels to, when those cost less than another
+  // box; then the pairs of boxes whose union adds the fewest merged, while that is less than
+  // a box costs or more than kMaxChangedBoxes are left. False when the picture is the same.
+  bool Changed(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes) const;
+  // The window now shows the boxes of page, in palette's colours.
+  void Take(const uint8_t* page, const uint8_t* palette, const ChangedBoxes& boxes);
   void Forget() { valid_ = false; }
 
  private:
@@ -48,8 +60,8 @@ class ShownPage {
 enum class SurfacePresent { kUnusable, kUnchanged, kSent };
 
 // Shows page (null: black) in palette's colours on the window's surface, sending only the
-// changed rows; repaint clears the borders and sends every row. kUnusable, with nothing
-// drawn, when the surface's pixels are not laid out as the renderer's textures or the
-// window's size gives no whole-number scale: the renderer must draw that frame.
+// changed boxes (in *sent, when given); repaint clears the borders and sends every row. kUnusable, with
+// nothing drawn, when the surface's pixels are not laid out as the renderer's textures or the window's size
+// gives no whole-number scale: the renderer must draw that frame.
 SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, const uint8_t* palette,
-                                    ShownPage* shown, bool repaint);
+                                    ShownPage* shown, bool repaint, ChangedBoxes* sent = nullptr);

@@ -248,8 +248,11 @@ void WebBackend::WaitForKey() {
 void WebBackend::WaitForRetrace() {
   SetMouseCapture(false);
   PersistFilesIfChanged();
-  const bool changed = Present();
-  switch (pacer.AfterFrame(NowMs(), changed, KeyWaiting(), machine.mode == VideoMode::Graphics)) {
+  const bool drawn = Present();
+  // A frame whose state moved counts as moving even when it showed nothing new, as on the
+  // desktop: a spin turned away from the eye keeps its pace.
+  const bool moved = TakeStateMoved();
+  switch (pacer.AfterFrame(NowMs(), drawn || moved, KeyWaiting(), machine.mode == VideoMode::Graphics)) {
     case WebFrameWait::kNone: break;
     case WebFrameWait::kAnimationFrame: kob_frame_from(pacer.DueAt()); break;
     case WebFrameWait::kIdle: {
