@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +29,20 @@ void CopyIntroObject(const std::string& dir) {
   std::filesystem::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", dir + "/kob.k10");
 }
 
+// A replaced-NAME-YYYYMMDD-HHMMSS.k10 in the run's recovery folder holds these bytes.
+bool KeptAsReplaced(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (!state) return false;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(state) + "/kob", error)) {
+    const std::string file = entry.path().filename();
+    if (file.rfind("replaced-" + name + "-", 0) == 0 && file.size() == 9 + name.size() + 1 + 15 + 4 &&
+        file.compare(file.size() - 4, 4, ".k10") == 0 && FileBytes(entry.path()) == bytes)
+      return true;
+  }
+  return false;
+}
+
 bool WaitForTitle(WindowSession& s, const std::string& title) {
   return s.WaitFor([&] { return s.WindowName() == title; });
 }
@@ -37,6 +52,7 @@ TEST(CurrentFileWindow, CtrlSSavesToTheFileGivenAndTheTitleFollows) {
   const std::string ship = models.path() + "/ship.k10";
   std::filesystem::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/ship.k10", ship);
   std::vector<uint8_t> expected = FileBytes(ship);
+  const std::vector<uint8_t> original = expected;
   ASSERT_GT(expected.size(), 4u);
   CopyIntroObject(work.path());
   const int x = static_cast<int16_t>(expected[2] | expected[3] << 8) + 10;  // dot 0 one step left
@@ -56,6 +72,7 @@ TEST(CurrentFileWindow, CtrlSSavesToTheFileGivenAndTheTitleFollows) {
   ASSERT_TRUE(WaitForFileOfSize(ship, expected.size()));
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_EQ(FileBytes(ship), expected);
+  EXPECT_TRUE(KeptAsReplaced("ship", original)) << "the old ship.k10 is kept in the recovery folder";
   s.Keys(" ");
   ASSERT_TRUE(s.Settle()) << s.TraceSummary();
   EXPECT_TRUE(WaitForTitle(s, "KOB - ship.k10")) << s.WindowName();
