@@ -113,8 +113,7 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
     std::printf("Centred on the origin: moved by X %+g, Y %+g, Z %+g (the file's units)%s.\n",
                 placed.offset[0] + 0.0, placed.offset[1] + 0.0, placed.offset[2] + 0.0,
                 options.keep_origin ? ", as kept at its origin it would reach past 500" : "");
-  else
-    std::printf("Kept the file's origin.\n");
+  else std::printf("Kept the file's origin.\n");
   std::printf("Scaled by %g so the largest extent is %d.\n", placed.factor, options.size);
 
   // The file's own polygons are kept as they are unless joining triangles is needed to fit.
@@ -122,9 +121,9 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
   if (!Fits(shape, options)) shape = BuildShape(mesh, kMaxVertices, true);
   std::string simplifier = "none";
   if (!Fits(shape, options)) {
-    const Simplified simplified =
-        SimplifyToFit(mesh, options.max_dots, options.max_polygons,
-                      [&](const TriangleMesh& m) { return Fits(BuildShape(m, kMaxVertices, true), options); });
+    const Simplified simplified = SimplifyToFit(
+        mesh, options.max_dots, options.max_polygons,
+        [&](const TriangleMesh& m) { return Fits(BuildShape(m, kMaxVertices, true), options); });
     const std::string limits =
         std::to_string(options.max_dots) + " dots and " + std::to_string(options.max_polygons) + " polygons";
     if (!simplified.fits)
@@ -133,7 +132,8 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
                      std::to_string(static_cast<int>(std::lround(100 * simplified.surface_kept))) + " %).");
     shape = BuildShape(simplified.mesh, kMaxVertices, true);
     char line[160];
-    std::snprintf(line, sizeof line, "%s (error %.2f units)", simplified.simplifier.c_str(), simplified.error);
+    std::snprintf(line, sizeof line, "%s (error %.2f units)", simplified.simplifier.c_str(),
+                  simplified.error);
     simplifier = line;
     std::printf("Simplified to %zu triangles (error %.2f units), keeping %.0f %% of the surface.\n",
                 simplified.mesh.triangles.size(), simplified.error, 100 * simplified.surface_kept);
@@ -160,6 +160,7 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
     comma = ", ";
   }
   std::printf(".\n");
-  std::printf("In all: %zu -> %zu dots, %zu triangles -> %zu polygons; simplifier: %s; scale %g.\n", dots_read,
-              shape.dots.size(), triangles_read, shape.faces.size(), simplifier.c_str(), placed.factor);
+  std::printf("In all: %zu -> %zu dots, %zu triangles -> %zu polygons; simplifier: %s; scale %g.\n",
+              dots_read, shape.dots.size(), triangles_read, shape.faces.size(), simplifier.c_str(),
+              placed.factor);
 }

@@ -5,14 +5,14 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <cctype>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <limits>
 #include <map>
 #include <new>
+#include <sstream>
 
 #include "k10/axes.h"
 #include "k10/error.h"
@@ -92,8 +92,9 @@ std::string NotReadableSentence(const std::string& in, const std::string& why, b
   }
   if (why.find("could not open") != std::string::npos || why.find("Could not open") != std::string::npos ||
       why.find("Unable to open") != std::string::npos)
-    return in + ": cannot read it: it needs another file that k10 could not open (only files in its own "
-                "folder are read).";
+    return in +
+           ": cannot read it: it needs another file that k10 could not open (only files in its own "
+           "folder are read).";
   unsigned long line = LineOf(why);
   if (line == 0) line = LineQuoted(in, why);
   return in + ": cannot read it: the file is not a readable " + (plain ? format : "mesh") +

@@ -49,8 +49,8 @@ int NearestRamp(double r, double g, double b) {
     for (int shade = 0; shade < kShadesMatched; shade++) {
       const Rgb8 c = RampShade(ramp, shade);
       const std::array<double, 3> have = Lab(c.r, c.g, c.b);
-      const double d = std::hypot(want[0] - have[0], want[1] - have[1], want[2] - have[2]) +
-                       kCostPerShade * shade;
+      const double d =
+          std::hypot(want[0] - have[0], want[1] - have[1], want[2] - have[2]) + kCostPerShade * shade;
       if ((ramp == 1 && shade == 0) || d < best_distance) {
         best = ramp;
         best_distance = d;
@@ -60,8 +60,8 @@ int NearestRamp(double r, double g, double b) {
 }
 
 const char* RampName(int ramp) {
-  static const char* const kNames[16] = {
-      "interface",  "grey", "red",       "green", "yellow", "cyan",      "slate blue", "purple",
-      "brown",      "dark grey",  "peach",     "mid grey",  "blue",   "orange",    "pink",       "white"};
+  static const char* const kNames[16] = {"interface",  "grey",   "red",   "green",     "yellow", "cyan",
+                                         "slate blue", "purple", "brown", "dark grey", "peach",  "mid grey",
+                                         "blue",       "orange", "pink",  "white"};
   return kNames[DrawnRamp(ramp)];
 }

@@ -25,7 +25,8 @@ Simplified Run(const TriangleMesh& mesh, Way way, double surface, int max_dots, 
   const float* positions = mesh.points.data()->data();
   const size_t stride = sizeof(mesh.points[0]);
   const float scale = meshopt_simplifyScale(positions, mesh.points.size(), stride);
-  const unsigned options = way == Way::kBordersHeld && indices_of_ramp.size() > 1 ? meshopt_SimplifyLockBorder : 0;
+  const unsigned options =
+      way == Way::kBordersHeld && indices_of_ramp.size() > 1 ? meshopt_SimplifyLockBorder : 0;
 
   const double total = static_cast<double>(mesh.triangles.size());
   // A closed mesh of T triangles has about T / 2 dots: aim under both limits.
@@ -44,8 +45,8 @@ Simplified Run(const TriangleMesh& mesh, Way way, double surface, int max_dots, 
       float error = 0;
       const size_t count =
           way == Way::kCoarse
-              ? meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), positions, mesh.points.size(),
-                                       stride, 3 * share, kAnyError, &error)
+              ? meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), positions,
+                                       mesh.points.size(), stride, 3 * share, kAnyError, &error)
               : meshopt_simplify(out.data(), indices.data(), indices.size(), positions, mesh.points.size(),
                                  stride, 3 * share, kAnyError, options, &error);
       worst = std::max(worst, double(error) * scale);
@@ -157,8 +158,9 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
       Simplified fewer = Run(part, Way::kBordersHeld, surface, max_dots, max_polygons, fits);
       if (!fewer.fits) continue;
       fewer.simplifier = tried.front().simplifier;
-      fewer.given_up = "Dropped " + std::to_string(pieces.size() - kept) + " of " + std::to_string(pieces.size()) +
-                       " pieces, the smallest, " + Percent(1 - sum / surface) + " of the surface.";
+      fewer.given_up = "Dropped " + std::to_string(pieces.size() - kept) + " of " +
+                       std::to_string(pieces.size()) + " pieces, the smallest, " +
+                       Percent(1 - sum / surface) + " of the surface.";
       const bool done = good(fewer);
       tried.push_back(std::move(fewer));
       if (done) return tried.back();

@@ -7,11 +7,11 @@
 
 struct Simplified {
   bool fits = false;
-  TriangleMesh mesh;         // the result, on the mesh's points
-  double error = 0;          // the simplifier's error for it, in the mesh's units
-  double surface_kept = 0;   // the result's surface over the mesh's, 0..1 (or a little more)
-  std::string simplifier;    // which way it was made, for the report
-  std::string given_up;      // one sentence of what was given up to fit, or empty
+  TriangleMesh mesh;        // the result, on the mesh's points
+  double error = 0;         // the simplifier's error for it, in the mesh's units
+  double surface_kept = 0;  // the result's surface over the mesh's, 0..1 (or a little more)
+  std::string simplifier;   // which way it was made, for the report
+  std::string given_up;     // one sentence of what was given up to fit, or empty
 };
 
 // A result keeping less than this share of the surface is taken only when no way keeps more,
