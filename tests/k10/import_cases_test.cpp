@@ -211,9 +211,10 @@ TEST(K10ImportCases, EachMeshGivesItsResult) {
     int longest = 0;
     for (int a = 1; a < 3; a++)
       if (b.high[a] - b.low[a] > b.high[longest] - b.low[longest]) longest = a;
-    if (c.centred >= 0)
+    if (c.centred >= 0) {
       EXPECT_EQ(b.low[longest] == -150 && b.high[longest] == 150, c.centred == 1)
           << b.low[longest] << " " << b.high[longest];
+    }
   }
 }
 
