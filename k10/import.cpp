@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "geometry/fixedl.h"
 #include "k10/error.h"
 #include "k10/object_file.h"
 #include "k10/output.h"
+#include "k10/ramps.h"
 #include "k10/reader_cage.h"
 #include "k10/shape.h"
 #include "k10/simplify.h"
@@ -18,9 +20,15 @@ namespace {
 
 constexpr float kLargestCoordinate = 500.0f;
 
-// Scales about the origin so the largest extent is size; an object that would then reach
-// past +-500 is moved to have its centre at the origin. Returns the factor.
-double ScaleToSize(TriangleMesh& mesh, int size, bool* centred, const std::string& in) {
+struct Placed {
+  double factor = 1;
+  std::array<double, 3> offset{0, 0, 0};  // added to every point before scaling
+};
+
+// Moves the mesh so its bounds are centred on the origin (unless keep_origin), then scales
+// it so the largest extent is size. A mesh kept at its origin that would then reach past
+// +-500 is centred all the same.
+Placed PlaceAndScale(TriangleMesh& mesh, int size, bool keep_origin, const std::string& in) {
   std::array<float, 3> low = mesh.points[mesh.triangles[0].v[0]], high = low;
   for (const Triangle& t : mesh.triangles)
     for (unsigned v : t.v)
@@ -31,19 +39,19 @@ double ScaleToSize(TriangleMesh& mesh, int size, bool* centred, const std::strin
   double extent = 0;
   for (int a = 0; a < 3; a++) extent = std::max(extent, double(high[a]) - low[a]);
   if (!(extent > 0) || !std::isfinite(extent)) throw K10Error(in + ": all its faces lie on one point.");
-  const double factor = size / extent;
+  Placed placed;
+  placed.factor = size / extent;
   bool outside = false;
   for (int a = 0; a < 3; a++)
-    outside = outside || std::fabs(low[a] * factor) > kLargestCoordinate ||
-              std::fabs(high[a] * factor) > kLargestCoordinate;
-  *centred = outside;
+    outside = outside || std::fabs(low[a] * placed.factor) > kLargestCoordinate ||
+              std::fabs(high[a] * placed.factor) > kLargestCoordinate;
+  if (!keep_origin || outside)
+    for (int a = 0; a < 3; a++) placed.offset[a] = -(double(low[a]) + high[a]) / 2;
   for (auto& p : mesh.points)
-    for (int a = 0; a < 3; a++) {
-      const double centre = outside ? (double(low[a]) + high[a]) / 2 : 0.0;
-      p[a] = static_cast<float>(
-          std::clamp((p[a] - centre) * factor, -double(kLargestCoordinate), double(kLargestCoordinate)));
-    }
-  return factor;
+    for (int a = 0; a < 3; a++)
+      p[a] = static_cast<float>(std::clamp((p[a] + placed.offset[a]) * placed.factor,
+                                           -double(kLargestCoordinate), double(kLargestCoordinate)));
+  return placed;
 }
 
 void PutInObjectArrays(const Shape& shape) {
@@ -92,42 +100,67 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
   TriangleMesh& mesh = read.mesh;
   std::set<unsigned> used;
   for (const Triangle& t : mesh.triangles) used.insert(t.v, t.v + 3);
-  std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), used.size(),
-              mesh.triangles.size());
+  const size_t dots_read = used.size(), triangles_read = mesh.triangles.size();
+  std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), dots_read,
+              triangles_read);
   if (read.dropped_points > 0)
     std::printf("Left out %llu vertices that are not finite numbers, and the %llu faces on them.\n",
                 static_cast<unsigned long long>(read.dropped_points),
                 static_cast<unsigned long long>(read.dropped_faces));
 
-  bool centred = false;
-  const double factor = ScaleToSize(mesh, options.size, &centred, in);
-  std::printf("Scaled by %g so the largest extent is %d%s.\n", factor, options.size,
-              centred ? ", centred on the origin" : "");
+  const Placed placed = PlaceAndScale(mesh, options.size, options.keep_origin, in);
+  if (placed.offset != std::array<double, 3>{0, 0, 0})
+    std::printf("Centred on the origin: moved by X %+g, Y %+g, Z %+g (the file's units)%s.\n",
+                placed.offset[0] + 0.0, placed.offset[1] + 0.0, placed.offset[2] + 0.0,
+                options.keep_origin ? ", as kept at its origin it would reach past 500" : "");
+  else std::printf("Kept the file's origin.\n");
+  std::printf("Scaled by %g so the largest extent is %d.\n", placed.factor, options.size);
 
   // The file's own polygons are kept as they are unless joining triangles is needed to fit.
   Shape shape = BuildShape(mesh, kMaxVertices, false);
   if (!Fits(shape, options)) shape = BuildShape(mesh, kMaxVertices, true);
+  std::string simplifier = "none";
   if (!Fits(shape, options)) {
-    const Simplified simplified =
-        SimplifyToFit(mesh, options.max_dots, options.max_polygons, [&](const TriangleMesh& m) {
-          shape = BuildShape(m, kMaxVertices, true);
-          return Fits(shape, options);
-        });
+    const Simplified simplified = SimplifyToFit(
+        mesh, options.max_dots, options.max_polygons,
+        [&](const TriangleMesh& m) { return Fits(BuildShape(m, kMaxVertices, true), options); });
+    const std::string limits =
+        std::to_string(options.max_dots) + " dots and " + std::to_string(options.max_polygons) + " polygons";
     if (!simplified.fits)
-      throw K10Error(in + ": cannot be simplified to within " + std::to_string(options.max_dots) +
-                     " dots and " + std::to_string(options.max_polygons) +
-                     " polygons without losing most of its surface.");
-    std::printf("Simplified to %d triangles (error %.2f units).\n", simplified.triangles, simplified.error);
+      throw K10Error(in + ": cannot be simplified to within " + limits +
+                     " keeping a quarter of its surface (the best way kept " +
+                     std::to_string(static_cast<int>(std::lround(100 * simplified.surface_kept))) + " %).");
+    shape = BuildShape(simplified.mesh, kMaxVertices, true);
+    char line[160];
+    std::snprintf(line, sizeof line, "%s (error %.2f units)", simplified.simplifier.c_str(),
+                  simplified.error);
+    simplifier = line;
+    std::printf("Simplified to %zu triangles (error %.2f units), keeping %.0f %% of the surface.\n",
+                simplified.mesh.triangles.size(), simplified.error, 100 * simplified.surface_kept);
+    if (!simplified.given_up.empty()) std::printf("%s\n", simplified.given_up.c_str());
   }
   if (shape.turned_inside_out) std::printf("Turned every face over: the mesh was wound inward.\n");
+  if (shape.collapsed > 0)
+    std::printf("Left out %d triangles that lie on a line or a point once rounded to whole numbers.\n",
+                shape.collapsed);
   std::printf("Joined %d triangles into %zu convex polygons.\n", shape.triangles, shape.faces.size());
 
   PutInObjectArrays(shape);
   SaveObject(out);
-  std::set<int> ramps;
-  for (const Face& f : shape.faces) ramps.insert(f.ramp);
+  std::map<int, int> ramps;
+  for (const Face& f : shape.faces) ramps[f.ramp]++;
   std::printf("Wrote %s: %zu dots, %zu polygons, colour ramps", out.c_str(), shape.dots.size(),
               shape.faces.size());
-  for (int r : ramps) std::printf(" %d", r);
+  for (const auto& [r, n] : ramps) std::printf(" %d", r);
   std::printf(".\n");
+  std::printf("Colours:");
+  const char* comma = " ";
+  for (const auto& [r, n] : ramps) {
+    std::printf("%sramp %d (%s) on %d polygon%s", comma, r, RampName(r), n, n == 1 ? "" : "s");
+    comma = ", ";
+  }
+  std::printf(".\n");
+  std::printf("In all: %zu -> %zu dots, %zu triangles -> %zu polygons; simplifier: %s; scale %g.\n",
+              dots_read, shape.dots.size(), triangles_read, shape.faces.size(), simplifier.c_str(),
+              placed.factor);
 }

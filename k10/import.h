@@ -8,6 +8,7 @@ struct ImportOptions {
   int size = 300;  // largest extent after scaling
   int max_dots = 300;
   int max_polygons = 400;
+  bool keep_origin = false;  // else the bounds are centred on the origin
   ReaderLimits limits;
 };
 

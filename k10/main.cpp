@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   importer->add_option("--max-polygons", import_options.max_polygons, "at most this many polygons, 1-400")
       ->capture_default_str();
+  importer->add_flag("--keep-origin", import_options.keep_origin,
+                     "keep the file's origin (else the mesh is centred on its bounds)");
   importer->add_option("--time-limit", import_options.limits.seconds, "seconds the reader may take, 1-3600")
       ->capture_default_str();
   importer

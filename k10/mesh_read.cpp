@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <new>
+#include <sstream>
 
 #include "k10/axes.h"
 #include "k10/error.h"
@@ -18,7 +21,7 @@
 
 namespace {
 
-constexpr int kPlainRamp = 2;  // grey, for faces that come with no colour
+constexpr int kPlainRamp = 1;  // the grey ramp (59 down to 32, r = g = b), for faces with no colour
 constexpr unsigned kNoPoint = std::numeric_limits<unsigned>::max();
 
 int MaterialRamp(const aiMaterial* material) {
@@ -35,7 +38,68 @@ bool Finite(const std::array<float, 3>& p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
+// The first number after "line" in the reader's words, or 0.
+unsigned long LineOf(const std::string& why) {
+  std::string lower = why;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (size_t at = lower.find("line"); at != std::string::npos; at = lower.find("line", at + 4)) {
+    size_t k = at + 4;
+    while (k < lower.size() && (lower[k] == ' ' || lower[k] == ':' || lower[k] == '#')) k++;
+    size_t end = k;
+    while (end < lower.size() && end - k < 9 && std::isdigit(static_cast<unsigned char>(lower[end]))) end++;
+    if (end > k) return std::stoul(lower.substr(k, end - k));
+  }
+  return 0;
+}
+
+// Where the reader's words quote a word it could not take as a number, the first line of in
+// holding that word, or 0.
+unsigned long LineQuoted(const std::string& in, const std::string& why) {
+  const std::string opening = "Cannot parse string \"";
+  const size_t at = why.find(opening);
+  if (at == std::string::npos) return 0;
+  std::string word;
+  for (size_t k = at + opening.size(); k < why.size() && word.size() < 64; k++) {
+    const unsigned char c = why[k];
+    if (c == '"' || c == '?' || std::isspace(c) || c < 0x20 || c >= 0x7f) break;
+    word += static_cast<char>(c);
+  }
+  if (word.find_first_not_of("0123456789.+-eE") == std::string::npos) return 0;
+  std::ifstream file(in, std::ios::binary);
+  std::string line;
+  for (unsigned long number = 1; number <= 10'000'000 && std::getline(file, line); number++) {
+    std::istringstream words(line);
+    for (std::string w; words >> w;)
+      if (w == word) return number;
+  }
+  return 0;
+}
+
 }  // namespace
+
+std::string NotReadableSentence(const std::string& in, const std::string& why, bool known_format) {
+  // The reader's own words may quote the file: only what they say of where is kept.
+  if (why.empty() || (!known_format && why.find("No suitable reader found") != std::string::npos))
+    return in + ": cannot read it: it is in no format k10 reads.";
+  const size_t slash = in.find_last_of('/');
+  const std::string name = slash == std::string::npos ? in : in.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  std::string format = dot == std::string::npos || dot == 0 ? "" : name.substr(dot + 1);
+  bool plain = !format.empty() && format.size() <= 8;
+  for (char& c : format) {
+    plain = plain && std::isalnum(static_cast<unsigned char>(c));
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (why.find("could not open") != std::string::npos || why.find("Could not open") != std::string::npos ||
+      why.find("Unable to open") != std::string::npos)
+    return in +
+           ": cannot read it: it needs another file that k10 could not open (only files in its own "
+           "folder are read).";
+  unsigned long line = LineOf(why);
+  if (line == 0) line = LineQuoted(in, why);
+  return in + ": cannot read it: the file is not a readable " + (plain ? format : "mesh") +
+         (line > 0 ? " (line " + std::to_string(line) + ")" : "") + ".";
+}
 
 ReadMesh ReadMeshFile(const std::string& in) {
   Assimp::Importer importer;
@@ -48,13 +112,12 @@ ReadMesh ReadMeshFile(const std::string& in) {
       in, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices | aiProcess_SortByPType);
   if (!scene) {
     if (files->BudgetSpent()) throw K10Error(in + ": cannot read it: it needs more than 1 GiB of files.", 2);
-    std::string why = importer.GetErrorString();
+    const std::string why = importer.GetErrorString();
     // Assimp catches a failed allocation itself and says so in its own words.
     if (why.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
-    std::replace_if(
-        why.begin(), why.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }, ' ');
-    while (!why.empty() && (why.back() == ' ' || why.back() == '.')) why.pop_back();
-    throw K10Error(in + ": cannot read it: " + (why.empty() ? "unknown format" : why) + ".", 2);
+    const size_t dot = in.find_last_of('.');
+    const bool known = dot != std::string::npos && importer.IsExtensionSupported(in.substr(dot));
+    throw K10Error(NotReadableSentence(in, why, known), 2);
   }
   ReadMesh read;
   TriangleMesh& mesh = read.mesh;

@@ -81,7 +81,7 @@ void SendSentence(int fd, uint32_t kind, int status, const std::string& text) {
   } catch (const std::bad_alloc&) {
     SendSentence(fd, kOutOfMemory, 2, "");
   } catch (const std::exception& e) {
-    SendSentence(fd, kSentence, 2, in + ": cannot read it: " + e.what() + ".");
+    SendSentence(fd, kSentence, 2, NotReadableSentence(in, e.what()));
   }
   _exit(0);
 }

@@ -167,10 +167,10 @@ Shape BuildShape(const TriangleMesh& mesh, int max_vertices, bool join_neighbour
   std::vector<Face> triangles_as_faces;
   for (const Triangle& t : kept)
     triangles_as_faces.push_back({{int(t.v[0]), int(t.v[1]), int(t.v[2])}, t.ramp});
-  if (SignedVolume6(shape.dots, triangles_as_faces) < 0) {
-    shape.turned_inside_out = true;
-    for (Triangle& t : kept) std::swap(t.v[1], t.v[2]);
-  }
+  // The triangles are joined as the file winds them, so a polygon fanned out comes back
+  // whichever way it faces; a mesh wound inward has its polygons turned over afterwards.
+  shape.turned_inside_out = SignedVolume6(shape.dots, triangles_as_faces) < 0;
+  shape.collapsed = static_cast<int>(mesh.triangles.size() - kept.size());
 
   Joiner joiner{shape.dots, kept, max_vertices, {}, std::vector<bool>(kept.size(), false)};
   for (size_t t = 0; t < kept.size(); t++)
@@ -192,6 +192,8 @@ Shape BuildShape(const TriangleMesh& mesh, int max_vertices, bool join_neighbour
   // In the order of the file's faces.
   std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& [seed, f] : faces) shape.faces.push_back(std::move(f));
+  if (shape.turned_inside_out)
+    for (Face& f : shape.faces) std::reverse(f.v.begin(), f.v.end());
   for (Face& f : shape.faces) StartAtCorner(f, shape.dots);
   return shape;
 }

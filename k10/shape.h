@@ -24,6 +24,7 @@ struct Shape {
   std::vector<std::array<int, 3>> dots;
   std::vector<Face> faces;
   int triangles = 0;  // triangles left after rounding, before they were joined
+  int collapsed = 0;  // triangles left out: rounded to whole numbers they lay on a line or a point
   bool turned_inside_out = false;
 };
 

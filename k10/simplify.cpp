@@ -4,15 +4,95 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <numeric>
 
 namespace {
 
 constexpr double kShrink = 0.85;   // each round asks for this share of the last target
 constexpr float kAnyError = 1.0f;  // relative to the mesh: let the target decide
-// A mesh that fits only once the simplifier has dropped most of its surface (whole pieces
-// of it, for one) is not the mesh the user asked for.
-constexpr double kLeastSurfaceKept = 0.5;
+
+enum class Way { kBordersHeld, kBordersFree, kCoarse };
+
+// Simplifies each ramp's triangles apart, asking for fewer each round until fits accepts the
+// result or nothing fewer comes out. surface is the whole mesh's, for the share kept.
+Simplified Run(const TriangleMesh& mesh, Way way, double surface, int max_dots, int max_polygons,
+               const std::function<bool(const TriangleMesh&)>& fits) {
+  std::map<int, std::vector<unsigned>> indices_of_ramp;
+  for (const Triangle& t : mesh.triangles)
+    indices_of_ramp[t.ramp].insert(indices_of_ramp[t.ramp].end(), t.v, t.v + 3);
+  const float* positions = mesh.points.data()->data();
+  const size_t stride = sizeof(mesh.points[0]);
+  const float scale = meshopt_simplifyScale(positions, mesh.points.size(), stride);
+  const unsigned options =
+      way == Way::kBordersHeld && indices_of_ramp.size() > 1 ? meshopt_SimplifyLockBorder : 0;
+
+  const double total = static_cast<double>(mesh.triangles.size());
+  // A closed mesh of T triangles has about T / 2 dots: aim under both limits.
+  double target = std::min<double>(max_polygons, 2.0 * max_dots);
+  int last_count = -1;
+  Simplified result;
+  for (; target >= 1; target *= kShrink) {
+    TriangleMesh simpler{mesh.points, {}};
+    double worst = 0;
+    for (const auto& [ramp, indices] : indices_of_ramp) {
+      // Never more than the ramp has: meshoptimizer takes no target past its input.
+      const size_t share =
+          std::clamp<size_t>(static_cast<size_t>(target * (static_cast<double>(indices.size()) / 3) / total),
+                             1, indices.size() / 3);
+      std::vector<unsigned> out(indices.size());
+      float error = 0;
+      const size_t count =
+          way == Way::kCoarse
+              ? meshopt_simplifySloppy(out.data(), indices.data(), indices.size(), positions,
+                                       mesh.points.size(), stride, 3 * share, kAnyError, &error)
+              : meshopt_simplify(out.data(), indices.data(), indices.size(), positions, mesh.points.size(),
+                                 stride, 3 * share, kAnyError, options, &error);
+      worst = std::max(worst, double(error) * scale);
+      for (size_t i = 0; i + 2 < count; i += 3)
+        simpler.triangles.push_back({{out[i], out[i + 1], out[i + 2]}, ramp});
+    }
+    const int count = static_cast<int>(simpler.triangles.size());
+    if (count > 0 && fits(simpler)) {
+      // Asking for fewer triangles only loses more: this is the best this way gives.
+      result.fits = true;
+      result.error = worst;
+      result.surface_kept = surface > 0 ? SurfaceArea(simpler) / surface : 0;
+      result.mesh = std::move(simpler);
+      return result;
+    }
+    // The simplifier has stopped giving fewer triangles: the mesh cannot come down further.
+    if (count == last_count && target < count * kShrink * kShrink) break;
+    last_count = count;
+  }
+  return result;
+}
+
+// The triangles' pieces (joined through shared points), each as its triangles' indices.
+std::vector<std::vector<size_t>> Pieces(const TriangleMesh& mesh) {
+  std::vector<unsigned> parent(mesh.points.size());
+  std::iota(parent.begin(), parent.end(), 0u);
+  auto root = [&](unsigned p) {
+    while (parent[p] != p) p = parent[p] = parent[parent[p]];
+    return p;
+  };
+  for (const Triangle& t : mesh.triangles)
+    for (int k = 1; k < 3; k++) parent[root(t.v[k])] = root(t.v[0]);
+  std::map<unsigned, std::vector<size_t>> of_root;
+  for (size_t t = 0; t < mesh.triangles.size(); t++) of_root[root(mesh.triangles[t].v[0])].push_back(t);
+  std::vector<std::vector<size_t>> pieces;
+  for (auto& [r, triangles] : of_root) pieces.push_back(std::move(triangles));
+  return pieces;
+}
+
+std::string Percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f %%", 100 * share);
+  return text;
+}
+
+}  // namespace
 
 double SurfaceArea(const TriangleMesh& mesh) {
   double area = 0;
@@ -28,50 +108,80 @@ double SurfaceArea(const TriangleMesh& mesh) {
   return area;
 }
 
-}  // namespace
-
 Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygons,
                          const std::function<bool(const TriangleMesh&)>& fits) {
-  std::map<int, std::vector<unsigned>> indices_of_ramp;
-  for (const Triangle& t : mesh.triangles)
-    indices_of_ramp[t.ramp].insert(indices_of_ramp[t.ramp].end(), t.v, t.v + 3);
-  const float* positions = mesh.points.data()->data();
-  const size_t stride = sizeof(mesh.points[0]);
-  const float scale = meshopt_simplifyScale(positions, mesh.points.size(), stride);
-  const unsigned options = indices_of_ramp.size() > 1 ? meshopt_SimplifyLockBorder : 0;
-
-  const double total = static_cast<double>(mesh.triangles.size());
-  // A closed mesh of T triangles has about T / 2 dots: aim under both limits.
-  double target = std::min<double>(max_polygons, 2.0 * max_dots);
   const double surface = SurfaceArea(mesh);
-  int last_count = -1;
-  Simplified result;
-  for (; target >= 1; target *= kShrink) {
-    TriangleMesh simpler{mesh.points, {}};
-    double worst = 0;
-    for (const auto& [ramp, indices] : indices_of_ramp) {
-      // Never more than the ramp has: meshoptimizer takes no target past its input.
-      const size_t share =
-          std::clamp<size_t>(static_cast<size_t>(target * (static_cast<double>(indices.size()) / 3) / total),
-                             1, indices.size() / 3);
-      std::vector<unsigned> out(indices.size());
-      float error = 0;
-      const size_t count =
-          meshopt_simplify(out.data(), indices.data(), indices.size(), positions, mesh.points.size(), stride,
-                           3 * share, kAnyError, options, &error);
-      worst = std::max(worst, double(error) * scale);
-      for (size_t i = 0; i + 2 < count; i += 3)
-        simpler.triangles.push_back({{out[i], out[i + 1], out[i + 2]}, ramp});
-    }
-    const int count = static_cast<int>(simpler.triangles.size());
-    if (fits(simpler)) {
-      // Asking for fewer triangles only loses more: this is the best there is.
-      if (SurfaceArea(simpler) < kLeastSurfaceKept * surface) return result;
-      return {true, count, worst};
-    }
-    // The simplifier has stopped giving fewer triangles: the mesh cannot come down further.
-    if (count == last_count && target < count * kShrink * kShrink) break;
-    last_count = count;
+  std::vector<Simplified> tried;
+  auto good = [](const Simplified& s) { return s.fits && s.surface_kept >= kSurfaceKeptWell; };
+
+  std::map<int, int> ramps;
+  for (const Triangle& t : mesh.triangles) ramps[t.ramp]++;
+  Simplified held = Run(mesh, Way::kBordersHeld, surface, max_dots, max_polygons, fits);
+  held.simplifier = ramps.size() > 1 ? "meshoptimizer, borders between colours held" : "meshoptimizer";
+  if (good(held)) return held;
+  tried.push_back(std::move(held));
+
+  if (ramps.size() > 1) {
+    Simplified free = Run(mesh, Way::kBordersFree, surface, max_dots, max_polygons, fits);
+    free.simplifier = "meshoptimizer, borders between colours free";
+    free.given_up = "Let the borders between colours move: small gaps may show between them.";
+    if (good(free)) return free;
+    tried.push_back(std::move(free));
   }
-  return result;
+
+  std::vector<std::vector<size_t>> pieces = Pieces(mesh);
+  if (pieces.size() > 1) {
+    std::vector<double> area(pieces.size());
+    for (size_t p = 0; p < pieces.size(); p++) {
+      TriangleMesh one{mesh.points, {}};
+      for (size_t t : pieces[p]) one.triangles.push_back(mesh.triangles[t]);
+      area[p] = SurfaceArea(one);
+    }
+    std::vector<size_t> largest_first(pieces.size());
+    std::iota(largest_first.begin(), largest_first.end(), size_t{0});
+    std::stable_sort(largest_first.begin(), largest_first.end(),
+                     [&](size_t a, size_t b) { return area[a] > area[b]; });
+    // The largest pieces that hold this share of the surface, then fewer.
+    size_t last_kept = pieces.size();
+    for (double share : {0.99, 0.95, 0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3}) {
+      size_t kept = 0;
+      double sum = 0;
+      while (kept < pieces.size() && (kept == 0 || sum < share * surface)) sum += area[largest_first[kept++]];
+      if (kept >= last_kept) continue;
+      last_kept = kept;
+      TriangleMesh part{mesh.points, {}};
+      std::vector<size_t> triangles;
+      for (size_t k = 0; k < kept; k++)
+        triangles.insert(triangles.end(), pieces[largest_first[k]].begin(), pieces[largest_first[k]].end());
+      std::sort(triangles.begin(), triangles.end());  // in the file's order, for the fans
+      for (size_t t : triangles) part.triangles.push_back(mesh.triangles[t]);
+      Simplified fewer = Run(part, Way::kBordersHeld, surface, max_dots, max_polygons, fits);
+      if (!fewer.fits) continue;
+      fewer.simplifier = tried.front().simplifier;
+      fewer.given_up = "Dropped " + std::to_string(pieces.size() - kept) + " of " +
+                       std::to_string(pieces.size()) + " pieces, the smallest, " +
+                       Percent(1 - sum / surface) + " of the surface.";
+      const bool done = good(fewer);
+      tried.push_back(std::move(fewer));
+      if (done) return tried.back();
+      break;  // dropping more only loses more
+    }
+  }
+
+  Simplified coarse = Run(mesh, Way::kCoarse, surface, max_dots, max_polygons, fits);
+  coarse.simplifier = "meshoptimizer's coarse simplifier";
+  char line[96];
+  std::snprintf(line, sizeof line, "Used the coarse simplifier: error %.1f units.", coarse.error);
+  coarse.given_up = line;
+  if (good(coarse)) return coarse;
+  tried.push_back(std::move(coarse));
+
+  // None kept half: the one that keeps the most, if it keeps a quarter.
+  Simplified* best = nullptr;
+  for (Simplified& s : tried)
+    if (s.fits && (!best || s.surface_kept > best->surface_kept)) best = &s;
+  Simplified result;
+  if (best) result.surface_kept = best->surface_kept;
+  if (!best || best->surface_kept < kLeastSurfaceKept) return result;
+  return std::move(*best);
 }

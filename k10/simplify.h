@@ -1,17 +1,30 @@
-// Fewer triangles through meshoptimizer's simplifier, until the result fits.
+// Fewer triangles through meshoptimizer's simplifiers, until the result fits.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "k10/shape.h"
 
 struct Simplified {
   bool fits = false;
-  int triangles = 0;  // in the mesh that fit
-  double error = 0;   // the simplifier's error for it, in the mesh's units
+  TriangleMesh mesh;        // the result, on the mesh's points
+  double error = 0;         // the simplifier's error for it, in the mesh's units
+  double surface_kept = 0;  // the result's surface over the mesh's, 0..1 (or a little more)
+  std::string simplifier;   // which way it was made, for the report
+  std::string given_up;     // one sentence of what was given up to fit, or empty
 };
 
-// Simplifies each ramp's triangles apart (their shared borders held, so no gaps open), asking
-// for fewer triangles each round until fits accepts the result or nothing fewer comes out.
-// A result that keeps less than half of the surface does not count as fitting.
+// A result keeping less than this share of the surface is taken only when no way keeps more,
+// and never below kLeastSurfaceKept.
+constexpr double kSurfaceKeptWell = 0.5;
+constexpr double kLeastSurfaceKept = 0.25;
+
+// Brings mesh within the limits (as fits says) by these ways in turn, taking the first that
+// keeps half of the surface, else the one that keeps the most: meshoptimizer's simplifier on
+// each ramp apart, the borders between ramps held so no gaps open; the same with those
+// borders let go; the smallest disconnected pieces (by area) left out first; meshoptimizer's
+// coarse (sloppy) simplifier. fits is false in the result when no way keeps a quarter.
 Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygons,
                          const std::function<bool(const TriangleMesh&)>& fits);
+
+double SurfaceArea(const TriangleMesh& mesh);

@@ -189,10 +189,10 @@ TEST(K10Import, MaterialAndVertexColoursGoToTheNearestRamps) {
     ASSERT_EQ(NumOfPolygons, 4);
     for (int i = 0; i < 4; i++) EXPECT_EQ(Polygon[i].color, ramps[i]) << "triangle " << i;
   }
-  // No colour at all: the grey ramp.
+  // No colour at all: the grey ramp, 1 (59 down to 32, red = green = blue); ramp 2 is red.
   ASSERT_EQ(RunK10({"import", dir.path() + "/plain.obj", "-o", dir.path() + "/out.k10"}).status, 0);
   ASSERT_TRUE(LoadK10(dir.path() + "/out.k10"));
-  EXPECT_EQ(Polygon[0].color, 2);
+  EXPECT_EQ(Polygon[0].color, 1);
 }
 
 TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
@@ -224,7 +224,7 @@ TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
        {d + "sphere.obj", "--max-dots", "3"},
        "cannot be simplified to within 3 dots",
        1},
-      {"pieces that cannot merge", {d + "pieces.obj"}, "without losing most of its surface", 1},
+      {"pieces that cannot merge", {d + "pieces.obj"}, "keeping a quarter of its surface", 1},
       {"size out of range", {d + "sphere.obj", "--size", "0"}, "--size", 1},
       {"too many dots asked for", {d + "sphere.obj", "--max-dots", "301"}, "--max-dots", 1},
       {"time limit out of range", {d + "sphere.obj", "--time-limit", "0"}, "--time-limit", 1},

@@ -46,7 +46,7 @@ TEST(K10RoundTrip, SamplesComeBackWithTheSameDotsPolygonsAndRamps) {
       const RunResult exported = RunK10({"export", SampleObject(sample), "-o", mesh});
       ASSERT_EQ(exported.status, 0) << exported.err;
       EXPECT_EQ(exported.err, "");
-      const RunResult imported = RunK10({"import", mesh, "-o", back, "--size", size});
+      const RunResult imported = RunK10({"import", mesh, "-o", back, "--size", size, "--keep-origin"});
       ASSERT_EQ(imported.status, 0) << imported.err;
       ASSERT_TRUE(LoadK10(back));
       EXPECT_TRUE(CanonicalFromArrays() == original);
