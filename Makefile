@@ -1,7 +1,7 @@
 # make run   - install what is missing, build, and start the editor in objects/
 # make test  - the same set-up, then every test (window tests under Xvfb included), the whole
 #              suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
-#              fuzz target for FUZZ_SECONDS
+#              fuzz target for FUZZ_SECONDS; make test-gltf - k10's glTF under the Khronos validator
 # make fuzz  - the fuzz targets side by side, FUZZ_JOBS processes each, until Ctrl-C (or for
 #              FUZZ_SECONDS when given: make fuzz FUZZ_SECONDS=600)
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb;
@@ -25,7 +25,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program bench-peers install clean \
-        format lint web test-web bench-web
+        format lint web test-web test-gltf bench-web
 
 deps:
 	@scripts/install-deps.sh
@@ -41,6 +41,7 @@ run: build
 
 test: build
 	cd $(BUILD) && KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-gltf
 	@$(MAKE) --no-print-directory lint
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-web
@@ -90,6 +91,12 @@ lint: configure
 # The page needs the fonts the native build converts.
 web: build
 	JOBS=$(JOBS) web/build.sh $(WEB_BUILD) $(BUILD)
+
+# k10's glTF and GLB files under the Khronos glTF validator (its version pinned in
+# tests/k10/gltf/package-lock.json): no error, no warning.
+test-gltf: build
+	cd tests/k10/gltf && npm ci --no-audit --no-fund --loglevel=error
+	cd tests/k10/gltf && K10=$(abspath $(BUILD))/k10 OBJECTS=$(CURDIR)/objects node --test gltf.test.mjs
 
 # The page in headless Chromium, against the headless machine's pictures (kob_replay).
 test-web: web

@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
       app.add_subcommand("export", "an object as OBJ, PLY, STL, glTF, GLB or COLLADA (by extension)");
   exporter->add_option("file", export_file, "object file")->required();
   exporter->add_option("-o,--output", export_out, "file to write")->required();
+  ExportOptions export_options;
+  exporter->add_option("--scale", export_options.scale, "units of the file to one KOB unit, 0.000001-1000000")
+      ->capture_default_str();
+  exporter->add_option("--unit", export_options.unit,
+                       "m, cm or mm: what one unit is (glTF, GLB: scaled to metres; COLLADA: its unit)");
 
   std::string import_file, import_out;
   ImportOptions import_options;
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
     if (*info) return RunInfo(info_files, json);
     if (*render) return RunRender(render_file, render_out, render_options);
     if (*turntable) return RunTurntable(spin_file, spin_out, frames, axis, spin_options);
-    if (*exporter) return RunExport(export_file, export_out);
+    if (*exporter) return RunExport(export_file, export_out, export_options);
     if (*importer) RunImport(import_file, import_out, import_options);
   } catch (const K10Error& e) {
     std::fprintf(stderr, "k10: %s\n", e.what());
