@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
   ExportOptions export_options;
   exporter->add_option("--scale", export_options.scale, "units of the file to one KOB unit, 0.000001-1000000")
       ->capture_default_str();
-  exporter->add_option("--unit", export_options.unit,
-                       "m, cm or mm: what one unit is (glTF, GLB: scaled to metres; COLLADA: its unit)");
+  exporter
+      ->add_option("--unit", export_options.unit,
+                   "m, cm or mm: what one unit is (glTF, GLB: scaled to metres; COLLADA: its unit)")
+      ->check(CLI::IsMember({"m", "cm", "mm"}));
 
   std::string import_file, import_out;
   ImportOptions import_options;
