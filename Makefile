@@ -1,4 +1,5 @@
-# make run   - install what is missing, build, and start the editor in objects/
+# make run   - install what is missing, build, and start the editor in $(BUILD)/run/ with the
+#              sample objects copied there
 # make test  - the same set-up, then every test (window tests under Xvfb included), the whole
 #              suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
 #              fuzz target for FUZZ_SECONDS; make test-gltf - k10's glTF under the Khronos validator
@@ -36,8 +37,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The editor starts in a folder of its own, $(BUILD)/run, so that what it saves stays out of
+# the source tree; the samples are copied there once, never over a file already there.
+RUN_DIR = $(BUILD)/run
+
 run: build
-	cd objects && ../$(BUILD)/kob
+	@mkdir -p $(RUN_DIR)
+	@for f in $$(cat $(BUILD)/sample_objects.txt); do \
+	  [ -e $(RUN_DIR)/$$f ] || cp objects/$$f $(RUN_DIR)/$$f; \
+	done
+	cd $(RUN_DIR) && $(abspath $(BUILD))/kob
 
 test: build
 	cd $(BUILD) && KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
