@@ -1,7 +1,8 @@
-# make run   - install what is missing, build, and start the editor in objects/
+# make run   - install what is missing, build, and start the editor in $(BUILD)/run/ with the
+#              sample objects copied there
 # make test  - the same set-up, then every test (window tests under Xvfb included), the whole
 #              suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
-#              fuzz target for FUZZ_SECONDS
+#              fuzz target for FUZZ_SECONDS; make test-gltf - k10's glTF under the Khronos validator
 # make fuzz  - the fuzz targets side by side, FUZZ_JOBS processes each, until Ctrl-C (or for
 #              FUZZ_SECONDS when given: make fuzz FUZZ_SECONDS=600)
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb;
@@ -26,7 +27,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:det
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program bench-peers install clean \
-        format lint web test-web bench-web mutate
+        format lint web test-web test-gltf bench-web mutate
 
 deps:
 	@scripts/install-deps.sh
@@ -37,8 +38,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The editor starts in a folder of its own, $(BUILD)/run, so that what it saves stays out of
+# the source tree; the samples are copied there once, never over a file already there.
+RUN_DIR = $(BUILD)/run
+
 run: build
-	cd objects && ../$(BUILD)/kob
+	@mkdir -p $(RUN_DIR)
+	@for f in $$(cat $(BUILD)/sample_objects.txt); do \
+	  [ -e $(RUN_DIR)/$$f ] || cp objects/$$f $(RUN_DIR)/$$f; \
+	done
+	cd $(RUN_DIR) && $(abspath $(BUILD))/kob
 
 # The tests make their scratch folders in $$TMPDIR: a folder of the run's own, which must hold
 # no kob-* folder or file of theirs when the run is over.
@@ -47,6 +56,7 @@ TEST_TMP = $(CURDIR)/$(BUILD)/test-tmp
 test: build
 	@rm -rf $(TEST_TMP) && mkdir -p $(TEST_TMP)
 	cd $(BUILD) && TMPDIR=$(TEST_TMP) KOB_TEST_DISPLAYS=$(TEST_DISPLAYS) ctest --output-on-failure -j $(JOBS)
+	@TMPDIR=$(TEST_TMP) $(MAKE) --no-print-directory test-gltf
 	@$(MAKE) --no-print-directory lint
 	@TMPDIR=$(TEST_TMP) $(MAKE) --no-print-directory test-asan
 	@TMPDIR=$(TEST_TMP) $(MAKE) --no-print-directory test-web
@@ -102,6 +112,12 @@ lint: configure
 # The page needs the fonts the native build converts.
 web: build
 	JOBS=$(JOBS) web/build.sh $(WEB_BUILD) $(BUILD)
+
+# k10's glTF and GLB files under the Khronos glTF validator (its version pinned in
+# tests/k10/gltf/package-lock.json): no error, no warning.
+test-gltf: build
+	cd tests/k10/gltf && npm ci --no-audit --no-fund --loglevel=error
+	cd tests/k10/gltf && K10=$(abspath $(BUILD))/k10 OBJECTS=$(CURDIR)/objects node --test gltf.test.mjs
 
 # The page in headless Chromium, against the headless machine's pictures (kob_replay).
 test-web: web

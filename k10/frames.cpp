@@ -29,18 +29,22 @@ int PrepareView(const std::string& path, const ViewOptions& options) {
   const View* view = nullptr;
   for (const View& v : kViews)
     if (options.view == v.name) view = &v;
-  if (!view) throw K10Error("--view must be polygons, wireframe or dots.");
+  if (!view) throw K10Error("--view must be polygons, wireframe or dots.", kBadCommandLine);
   const CameraPreset* camera = nullptr;
   for (const CameraPreset& c : kCameraPresets)
     if (options.camera == c.name) camera = &c;
-  if (!camera) throw K10Error("--camera must be front, back, left, right, above or under.");
+  if (!camera) throw K10Error("--camera must be front, back, left, right, above or under.", kBadCommandLine);
   for (int a : options.angles)
-    if (a < 0 || a > 719) throw K10Error("--angles takes three half-degree angles from 0 to 719.");
+    if (a < 0 || a > 719)
+      throw K10Error("--angles takes three half-degree angles from 0 to 719.", kBadCommandLine);
   if (options.depth < kNearestDepth || options.depth > kFarthestDepth)
     throw K10Error("--depth must be from " + std::to_string(kNearestDepth) + " to " +
-                   std::to_string(kFarthestDepth) + ".");
-  if (options.scale < 1 || options.scale > 16) throw K10Error("--scale must be from 1 to 16.");
-  if (options.size < 0 || options.size > 4096) throw K10Error("--size must be from 1 to 4096.");
+                       std::to_string(kFarthestDepth) + ".",
+                   kBadCommandLine);
+  if (options.scale < 1 || options.scale > 16)
+    throw K10Error("--scale must be from 1 to 16.", kBadCommandLine);
+  if (options.size < 0 || options.size > 4096)
+    throw K10Error("--size must be from 1 to 4096.", kBadCommandLine);
 
   ResetMachine();
   StartUp();

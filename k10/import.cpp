@@ -84,16 +84,17 @@ void RunImport(const std::string& in, const std::string& out, const ImportOption
 }
 
 void CheckImportOptions(const ImportOptions& options) {
-  if (options.size < 1 || options.size > 1000) throw K10Error("--size must be from 1 to 1000.");
+  if (options.size < 1 || options.size > 1000)
+    throw K10Error("--size must be from 1 to 1000.", kBadCommandLine);
   if (options.max_dots < 3 || options.max_dots > kMaxDots)
-    throw K10Error("--max-dots must be from 3 to 300.");
+    throw K10Error("--max-dots must be from 3 to 300.", kBadCommandLine);
   if (options.max_polygons < 1 || options.max_polygons > kMaxPolygons)
-    throw K10Error("--max-polygons must be from 1 to 400.");
+    throw K10Error("--max-polygons must be from 1 to 400.", kBadCommandLine);
 
   if (options.limits.seconds < 1 || options.limits.seconds > 3600)
-    throw K10Error("--time-limit must be from 1 to 3600 seconds.");
+    throw K10Error("--time-limit must be from 1 to 3600 seconds.", kBadCommandLine);
   if (options.limits.memory_mib < 64 || options.limits.memory_mib > 65536)
-    throw K10Error("--memory-limit must be from 64 to 65536 MiB.");
+    throw K10Error("--memory-limit must be from 64 to 65536 MiB.", kBadCommandLine);
 }
 
 void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, const ImportOptions& options) {

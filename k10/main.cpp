@@ -18,15 +18,17 @@ namespace {
 
 // Off unless given: a turntable of many frames may rightly take long.
 void AddSelfLimits(CLI::App* command, ReaderLimits& limits) {
-  command->add_option("--time-limit", limits.seconds, "give up after this many seconds, 1-3600");
-  command->add_option("--memory-limit", limits.memory_mib, "MiB of memory it may take, 64-65536");
+  command->add_option("--time-limit", limits.seconds, "give up after this many seconds, 1-3600")
+      ->check(CLI::Range(1, 3600));
+  command->add_option("--memory-limit", limits.memory_mib, "MiB of memory it may take, 64-65536")
+      ->check(CLI::Range(64, 65536));
 }
 
 void CheckSelfLimits(const ReaderLimits& limits) {
   if (limits.seconds != 0 && (limits.seconds < 1 || limits.seconds > 3600))
-    throw K10Error("--time-limit must be from 1 to 3600 seconds.");
+    throw K10Error("--time-limit must be from 1 to 3600 seconds.", kBadCommandLine);
   if (limits.memory_mib != 0 && (limits.memory_mib < 64 || limits.memory_mib > 65536))
-    throw K10Error("--memory-limit must be from 64 to 65536 MiB.");
+    throw K10Error("--memory-limit must be from 64 to 65536 MiB.", kBadCommandLine);
   LimitThisProcess(limits);
 }
 
@@ -41,10 +43,12 @@ void AddViewOptions(CLI::App* command, ViewOptions& o) {
   command->add_flag("--numbers", o.numbers, "print each dot's number");
   command->add_flag("--dots", o.dots, "plot every dot");
   command->add_flag("--panel", o.panel, "draw the info panel");
-  command->add_option("--scale", o.scale, "enlarge by a whole number, nearest neighbour")
+  command->add_option("--scale", o.scale, "enlarge by a whole number, 1-16, nearest neighbour")
       ->capture_default_str();
-  command->add_option("--size", o.size,
-                      "a square picture of this side around the object, background transparent");
+  command
+      ->add_option("--size", o.size,
+                   "a square picture of this side, 1-4096, around the object, background transparent")
+      ->check(CLI::Range(1, 4096));
 }
 
 }  // namespace
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
   auto* turntable = app.add_subcommand("turntable", "the editor's spin as a looping animated GIF");
   turntable->add_option("file", spin_file, "object file")->required();
   turntable->add_option("-o,--output", spin_out, "GIF file to write")->required();
-  turntable->add_option("--frames", frames, "frames of 2 degrees each (180: a whole turn)")
+  turntable->add_option("--frames", frames, "frames of 2 degrees each, 1-3600 (180: a whole turn)")
       ->capture_default_str();
   turntable->add_option("--axis", axis, "x, y or z")->capture_default_str();
   AddViewOptions(turntable, spin_options);
@@ -86,6 +90,13 @@ int main(int argc, char** argv) {
       app.add_subcommand("export", "an object as OBJ, PLY, STL, glTF, GLB or COLLADA (by extension)");
   exporter->add_option("file", export_file, "object file")->required();
   exporter->add_option("-o,--output", export_out, "file to write")->required();
+  ExportOptions export_options;
+  exporter->add_option("--scale", export_options.scale, "units of the file to one KOB unit, 0.000001-1000000")
+      ->capture_default_str();
+  exporter
+      ->add_option("--unit", export_options.unit,
+                   "m, cm or mm: what one unit is (glTF, GLB: scaled to metres; COLLADA: its unit)")
+      ->check(CLI::IsMember({"m", "cm", "mm"}));
 
   std::string import_file, import_out;
   ImportOptions import_options;
@@ -95,7 +106,7 @@ int main(int argc, char** argv) {
   importer->add_option("-o,--output", import_out, "object file to write")->required();
   importer->add_option("--size", import_options.size, "largest extent after scaling, 1-1000")
       ->capture_default_str();
-  importer->add_option("--max-dots", import_options.max_dots, "at most this many dots, 1-300")
+  importer->add_option("--max-dots", import_options.max_dots, "at most this many dots, 3-300")
       ->capture_default_str();
   importer->add_option("--max-polygons", import_options.max_polygons, "at most this many polygons, 1-400")
       ->capture_default_str();
@@ -124,7 +135,7 @@ int main(int argc, char** argv) {
     if (*info) return RunInfo(info_files, json);
     if (*render) return RunRender(render_file, render_out, render_options);
     if (*turntable) return RunTurntable(spin_file, spin_out, frames, axis, spin_options);
-    if (*exporter) return RunExport(export_file, export_out);
+    if (*exporter) return RunExport(export_file, export_out, export_options);
     if (*importer) RunImport(import_file, import_out, import_options);
   } catch (const K10Error& e) {
     std::fprintf(stderr, "k10: %s\n", e.what());

@@ -13,6 +13,7 @@
 #include <map>
 #include <new>
 #include <sstream>
+#include <string>
 
 #include "k10/axes.h"
 #include "k10/error.h"
@@ -24,13 +25,28 @@ namespace {
 constexpr int kPlainRamp = 1;  // the grey ramp (59 down to 32, r = g = b), for faces with no colour
 constexpr unsigned kNoPoint = std::numeric_limits<unsigned>::max();
 
-int MaterialRamp(const aiMaterial* material) {
+// glTF's colours are linear; the ramps are sRGB.
+double SrgbFromLinear(double c) {
+  c = std::clamp(c, 0.0, 1.0);
+  return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
+
+bool IsGltf(const std::string& path) {
+  std::string lower = path.substr(path.size() > 5 ? path.size() - 5 : 0);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == ".gltf" || (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".glb") == 0);
+}
+
+int MaterialRamp(const aiMaterial* material, bool linear) {
   aiColor4D colour;
   // Assimp gives faces that come without a material one of its own, 60 % grey.
   if (!material || material->GetName() == aiString(AI_DEFAULT_MATERIAL_NAME)) return kPlainRamp;
   if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) != AI_SUCCESS &&
       material->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
     return kPlainRamp;
+  if (linear)
+    return NearestRamp(SrgbFromLinear(colour.r) * 255.0, SrgbFromLinear(colour.g) * 255.0,
+                       SrgbFromLinear(colour.b) * 255.0);
   return NearestRamp(colour.r * 255.0, colour.g * 255.0, colour.b * 255.0);
 }
 
@@ -125,7 +141,8 @@ ReadMesh ReadMeshFile(const std::string& in) {
   for (unsigned m = 0; m < scene->mNumMeshes; m++) {
     const aiMesh* source = scene->mMeshes[m];
     const int material_ramp = MaterialRamp(
-        source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr);
+        source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr,
+        IsGltf(in));
     // A point that is not a finite number is left out, with its faces, before any is
     // merged: in the ordered map it would compare equal to every other.
     std::vector<unsigned> point(source->mNumVertices, kNoPoint);

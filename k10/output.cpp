@@ -46,5 +46,9 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& content) {
       throw K10Error(path + ": could not be written (" + why + "); what was there is kept.");
     case SaveOutcome::FailedInPlace:
       throw K10Error(path + ": could not be written (" + why + "); the file may be incomplete.");
+    case SaveOutcome::LinkRefused:
+      throw K10Error(path +
+                     ": not written: in a shared folder a link is followed only when it is yours or the "
+                     "folder owner's.");
   }
 }

@@ -19,7 +19,8 @@ void ParseAngles(ViewOptions& options) {
   int a[3];
   char tail;
   if (std::sscanf(options.angles_text.c_str(), "%d,%d,%d%c", &a[0], &a[1], &a[2], &tail) != 3)
-    throw K10Error("--angles takes three half-degree angles from 0 to 719, such as 90,180,0.");
+    throw K10Error("--angles takes three half-degree angles from 0 to 719, such as 90,180,0.",
+                   kBadCommandLine);
   for (int i = 0; i < 3; i++) options.angles[i] = a[i];
   options.angles_given = true;
 }
@@ -40,10 +41,11 @@ int RunRender(const std::string& path, const std::string& out, ViewOptions optio
 
 int RunTurntable(const std::string& path, const std::string& out, int frames, const std::string& axis,
                  ViewOptions options) {
-  if (frames < 1 || frames > kMaxFrames) throw K10Error("--frames must be from 1 to 3600.");
-  if (axis != "x" && axis != "y" && axis != "z") throw K10Error("--axis must be x, y or z.");
+  if (frames < 1 || frames > kMaxFrames) throw K10Error("--frames must be from 1 to 3600.", kBadCommandLine);
+  if (axis != "x" && axis != "y" && axis != "z") throw K10Error("--axis must be x, y or z.", kBadCommandLine);
   // A square around the object would follow it about from frame to frame.
-  if (options.size > 0) throw K10Error("--size is for still pictures; a turntable takes --scale.");
+  if (options.size > 0)
+    throw K10Error("--size is for still pictures; a turntable takes --scale.", kBadCommandLine);
   ParseAngles(options);
   CheckOutput(out, path);
   const int status = PrepareView(path, options);

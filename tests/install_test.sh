@@ -57,4 +57,22 @@ for page in kob k10; do
   MANWIDTH=80 man -l "$root/share/man/man1/$page.1" 2>/dev/null | grep -q "^NAME"
 done
 MANWIDTH=80 man -l "$root/share/man/man1/kob.1" 2>/dev/null | grep -q 'PrintScreen'
+# kob(1) names the samples' folder under the prefix installed into, and the recovery folder.
+grep -qx "\.I $prefix/share/kob/objects/" "$root/share/man/man1/kob.1" || { echo "kob.1: no $prefix/share/kob/objects/"; exit 1; }
+grep -qx '\.I $XDG_STATE_HOME/kob/' "$root/share/man/man1/kob.1"
+! grep -q '@' "$root/share/man/man1/kob.1" || { echo "kob.1: a placeholder left"; exit 1; }
+
+# Without DESTDIR the install refreshes the MIME and desktop databases, where their tools are
+# there; with one (above) it leaves them alone: the file list holds no cache.
+direct=$dest/direct
+cmake --install "$build" --prefix "$direct" >/dev/null 2>&1
+for tool in "update-mime-database share/mime/mime.cache" "update-desktop-database share/applications/mimeinfo.cache"; do
+  set -- $tool
+  if command -v "$1" >/dev/null; then
+    [ -f "$direct/$2" ] || { echo "no $2 after installing without DESTDIR"; exit 1; }
+    grep -q 'application/x-kob-k10' "$direct/$2" || { echo "$2 lacks the .k10 type"; exit 1; }
+  else
+    [ ! -e "$direct/$2" ] || { echo "$2 made without $1"; exit 1; }
+  fi
+done
 echo "installed and checked under $root"

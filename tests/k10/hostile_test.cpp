@@ -366,7 +366,7 @@ TEST(K10Hostile, RenderAndTurntableGiveUpAtTheirLimits) {
   EXPECT_EQ(thumbnail.status, 0) << thumbnail.err;
   EXPECT_TRUE(FileExists(png));
   EXPECT_EQ(RunK10({"render", SampleObject("kob.k10"), "-o", png, "--time-limit", "0x"}).status, 2);
-  EXPECT_EQ(RunK10({"render", SampleObject("kob.k10"), "-o", png, "--memory-limit", "1"}).status, 1);
+  EXPECT_EQ(RunK10({"render", SampleObject("kob.k10"), "-o", png, "--memory-limit", "1"}).status, 2);
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
     const char* name;
     std::vector<std::string> args;
     const char* says;
-    int status;  // 2: the file cannot be opened or read; 1: it cannot be brought in
+    int status;  // 2: the file cannot be opened or read, or the command line is off; 1: it cannot be brought
+                 // in
   } cases[] = {
       {"missing file", {d + "none.obj"}, "cannot open it", 2},
       {"unknown format", {d + "junk.xyz"}, "cannot read it", 2},
@@ -225,10 +226,10 @@ TEST(K10Import, RefusesWithOneSentenceAndWritesNothing) {
        "cannot be simplified to within 3 dots",
        1},
       {"pieces that cannot merge", {d + "pieces.obj"}, "keeping a quarter of its surface", 1},
-      {"size out of range", {d + "sphere.obj", "--size", "0"}, "--size", 1},
-      {"too many dots asked for", {d + "sphere.obj", "--max-dots", "301"}, "--max-dots", 1},
-      {"time limit out of range", {d + "sphere.obj", "--time-limit", "0"}, "--time-limit", 1},
-      {"memory limit out of range", {d + "sphere.obj", "--memory-limit", "1"}, "--memory-limit", 1},
+      {"size out of range", {d + "sphere.obj", "--size", "0"}, "--size", 2},
+      {"too many dots asked for", {d + "sphere.obj", "--max-dots", "301"}, "--max-dots", 2},
+      {"time limit out of range", {d + "sphere.obj", "--time-limit", "0"}, "--time-limit", 2},
+      {"memory limit out of range", {d + "sphere.obj", "--memory-limit", "1"}, "--memory-limit", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

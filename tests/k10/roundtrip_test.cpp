@@ -33,6 +33,14 @@ int LargestExtent() {
   return extent;
 }
 
+// The object without its colours: Assimp's PLY reader (Debian's 5.2.5) keeps no face colour,
+// so a PLY comes back grey; its colours are checked in the file itself (export_test.cpp).
+CanonicalObject WithoutRamps(CanonicalObject object) {
+  for (auto& polygon : object.polygons) polygon.first = 0;
+  std::sort(object.polygons.begin(), object.polygons.end());
+  return object;
+}
+
 TEST(K10RoundTrip, SamplesComeBackWithTheSameDotsPolygonsAndRamps) {
   ScratchDir dir("k10-roundtrip");
   for (const char* sample : kSamples) {
@@ -49,7 +57,9 @@ TEST(K10RoundTrip, SamplesComeBackWithTheSameDotsPolygonsAndRamps) {
       const RunResult imported = RunK10({"import", mesh, "-o", back, "--size", size, "--keep-origin"});
       ASSERT_EQ(imported.status, 0) << imported.err;
       ASSERT_TRUE(LoadK10(back));
-      EXPECT_TRUE(CanonicalFromArrays() == original);
+      if (std::string(ext) == "ply")
+        EXPECT_TRUE(WithoutRamps(CanonicalFromArrays()) == WithoutRamps(original));
+      else EXPECT_TRUE(CanonicalFromArrays() == original);
     }
   }
 }
