@@ -226,9 +226,12 @@ test('an uploaded file loads, and its download link gives the same bytes back', 
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   await page.waitForSelector('#kob-files a[download="House Copy.k10"]');
-  // Chosen again under the same name, it joins the folder beside the first.
+  // Chosen again with the same bytes, it is the same file: no copy is kept.
+  await page.evaluate(() => { document.getElementById('kob-status').textContent = ''; });
   await input.uploadFile(upload);
-  await page.waitForFunction(() => FS.analyzePath('/kob/House Copy (2).k10').exists);
+  await page.waitForFunction(() => document.getElementById('kob-status').textContent !== '');
+  assert.equal(await page.$eval('#kob-status', s => s.textContent), 'House Copy.k10 is in the folder.');
+  assert.deepEqual(await page.evaluate(() => FS.readdir('/kob').filter(n => n.startsWith('House'))), ['House Copy.k10']);
   await page.click('#kob-files a[download="House Copy.k10"]');
   const file = path.join(downloads, 'House Copy.k10');
   for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise(r => setTimeout(r, 50));
@@ -418,13 +421,13 @@ test('files dropped at once join the folder, each listed with Download and Delet
     data.items.add(new File([new Uint8Array(house)], '../kob.k10'));
     document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
   }, Array.from(house));
-  await page.waitForFunction(() => FS.analyzePath('/kob/two.K10').exists && FS.analyzePath('/kob/kob (2).k10').exists);
+  await page.waitForFunction(() => document.getElementById('kob-status').textContent !== '');
   const said = await page.$eval('#kob-status', s => s.textContent);
   assert.match(said, /mesh\.obj: only \.k10 objects go in the folder/);
-  assert.match(said, /kob\.k10 is in the folder as kob \(2\)\.k10\./);
+  assert.match(said, /The old kob\.k10 was kept as a replaced copy\./);
   assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/one.k10')))), house);
   const listed = await page.$$eval('#kob-files li', items => items.map(i => i.querySelector('span').textContent));
-  for (const name of ['house.k10', 'kob (2).k10', 'kob.k10', 'one.k10', 'two.K10']) assert.ok(listed.includes(name), name);
+  for (const name of ['house.k10', 'kob.k10', 'one.k10', 'two.K10']) assert.ok(listed.includes(name), name);
   assert.equal(await page.$$eval('#kob-files li', items => items.every(i => i.querySelector('a[download]') &&
                                                                          i.querySelector('button'))), true);
 
@@ -501,5 +504,130 @@ test('each object of the folder is listed with the picture k10 render draws of i
   await page.evaluate(() => { FS.writeFile('/kob/broken.k10', new Uint8Array([1])); Module.kobShowFiles(); });
   await page.waitForFunction(() => [...document.querySelectorAll('#kob-files li')]
     .some(i => i.querySelector('span').textContent === 'broken.k10' && i.querySelector('canvas').dataset.drawn === 'no'));
+  await page.close();
+});
+
+// The text screen's characters, row after row (80 columns each), as one string.
+function textScreen(page) {
+  return page.evaluate(() => {
+    const at = Module._kob_text_cells();
+    let s = '';
+    for (let i = 0; i < 80 * 25; i++) s += String.fromCharCode(HEAPU8[at + 2 * i] || 32);
+    return s;
+  });
+}
+
+test('a browser whose storage never answers does not hold the page: a save returns and says so', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  // The storage stops answering: every store from now on never calls back. The page's
+  // limit is lowered so that the test does not wait the 5 seconds.
+  await page.evaluate(() => {
+    Module.kobStorageTimeoutMs = 1000;
+    FS.syncfs = () => {};
+  });
+  const save = [...start, ...twoDots, text('fs'), text('stuck.k10'), enter];
+  await send(page, save);
+  const sentence = 'The browser did not store the folder: its storage did not answer within 1 second.';
+  await page.waitForFunction(s => document.getElementById('kob-status').textContent === s, { timeout: 5000 }, sentence);
+  // The text screen says it too, and a key goes back to the editor, which runs on.
+  await settled(page);
+  assert.ok((await textScreen(page)).includes(sentence), 'the text screen gives the sentence');
+  await send(page, [space]);
+  await settled(page);
+  assert.equal(await page.title(), 'KOB - stuck.k10');
+  // An upload's store does not wait again for the one still unanswered.
+  const upload = path.join(workFolder(), 'later.k10');
+  fs.copyFileSync(path.join(samples, 'house.k10'), upload);
+  const began = Date.now();
+  await (await page.$('#kob-open')).uploadFile(upload);
+  await page.waitForFunction(() => /later\.k10 is in the folder\. The browser did not store the folder/
+    .test(document.getElementById('kob-status').textContent), { timeout: 5000 });
+  assert.ok(Date.now() - began < 900, 'the upload waited for the store that never answers');
+  await page.close();
+});
+
+test('an upload over a stored name keeps the old file as a replaced copy, as a save over it does', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  const house = Array.from(fs.readFileSync(path.join(samples, 'house.k10')));
+  const kob = Array.from(fs.readFileSync(path.join(samples, 'kob.k10')));
+  const copies = () => page.evaluate(() => (FS.analyzePath('/kob/.state/kob').exists ? FS.readdir('/kob/.state/kob') : [])
+    .filter(n => n.startsWith('replaced-')).sort());
+  const upload = (name, bytes) => page.evaluate(async (name, bytes) => {
+    document.getElementById('kob-status').textContent = '';
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], name));
+    document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+    while (document.getElementById('kob-status').textContent === '') await new Promise(r => setTimeout(r, 10));
+    return document.getElementById('kob-status').textContent;
+  }, name, bytes);
+
+  // The folder's kob.k10 is the sample or, after the drops above, a house.
+  await upload('kob.k10', kob);
+  const before = await copies();
+  assert.equal(await upload('kob.k10', house), 'kob.k10 is in the folder. The old kob.k10 was kept as a replaced copy.');
+  const [copy, ...more] = (await copies()).filter(n => !before.includes(n));
+  assert.deepEqual(more, []);
+  assert.match(copy, /^replaced-kob-\d{8}-\d{6}(-\d+)?\.k10$/);
+  assert.deepEqual(await page.evaluate(c => Array.from(FS.readFile('/kob/.state/kob/' + c)), copy), kob);
+  assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/kob/kob.k10'))), house);
+  // The same bytes again: nothing to keep.
+  assert.equal(await upload('kob.k10', house), 'kob.k10 is in the folder.');
+  assert.deepEqual(await copies(), [...before, copy].sort());
+  // Both survive a reload, the copy hidden from the folder's list.
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  assert.deepEqual(await copies(), [...before, copy].sort());
+  assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/kob/kob.k10'))), house);
+  const listed = await page.$$eval('#kob-files li span', spans => spans.map(s => s.textContent));
+  assert.ok(!listed.some(n => n.startsWith('replaced-')), listed.join(', '));
+  await page.close();
+});
+
+test('uploads are capped and their names cleaned as the folder\'s listing shows them', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  const house = Array.from(fs.readFileSync(path.join(samples, 'house.k10')));
+  const largest = 2 + 300 * 6 + 2 + 400 * (2 + 25 * 2 + 2);
+  // [what, the file's name, its size (bytes of a house padded with zeros; null: the house),
+  //  what the line under the canvas says, the name it is stored under (null: none)]
+  const cases = [
+    ['the largest object goes in', 'big.k10', largest, 'big.k10 is in the folder.', 'big.k10'],
+    ['one byte more is refused', 'bigger.k10', largest + 1,
+     `bigger.k10: larger than the largest object (${largest} bytes), so it is no object file.`, null],
+    ['a mesh over 64 MiB is refused for its size', 'huge.obj', 64 * 1024 * 1024 + 1,
+     'huge.obj: larger than 64 MiB, the most the page takes of a mesh.', null],
+    ['a smaller mesh is refused as before', 'mesh.obj', 100,
+     'mesh.obj: only .k10 objects go in the folder; `k10 import` makes one from OBJ, STL, glTF or PLY.', null],
+    ['a NUL becomes ?', 'a\0b.k10', null, 'a?b.k10 is in the folder, named as the listing shows it.', 'a?b.k10'],
+    ['control characters become ?', 'tab\there\x1b[2J\x7f.k10', null,
+     'tab?here?[2J?.k10 is in the folder, named as the listing shows it.', 'tab?here?[2J?.k10'],
+    ['a character the text screen lacks becomes ?', 'snow\u2603.k10', null,
+     'snow?.k10 is in the folder, named as the listing shows it.', 'snow?.k10'],
+    ['one it has stays', 'caf\u00e9.k10', null, 'caf\u00e9.k10 is in the folder.', 'caf\u00e9.k10'],
+    ['dots alone become upload.k10', '...', null, 'upload.k10 is in the folder, named as the listing shows it.', 'upload.k10'],
+  ];
+  for (const [what, name, size, said, stored] of cases) {
+    const result = await page.evaluate(async (name, size, house) => {
+      const before = FS.readdir('/kob');
+      document.getElementById('kob-status').textContent = '';
+      const bytes = new Uint8Array(size ?? house.length);
+      bytes.set(house.slice(0, bytes.length));
+      const data = new DataTransfer();
+      data.items.add(new File([bytes], name));
+      document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+      while (document.getElementById('kob-status').textContent === '') await new Promise(r => setTimeout(r, 10));
+      return { said: document.getElementById('kob-status').textContent,
+               added: FS.readdir('/kob').filter(n => !before.includes(n)) };
+    }, name, size, house);
+    assert.equal(result.said, said, what);
+    assert.deepEqual(result.added, stored === null ? [] : [stored], what);
+  }
+  // A cleaned name is typed back as the listing shows it, and loads.
+  const load = [...start, text('fl'), text('a?b.k10'), enter, space];
+  await send(page, load);
+  await settled(page);
+  assert.equal(await page.title(), 'KOB - a?b.k10');
   await page.close();
 });
