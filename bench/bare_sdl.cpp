@@ -109,7 +109,8 @@ int ReplayBoxes(const char* path, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::strcmp(argv[1], "--boxes") == 0) return ReplayBoxes(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
+  if (argc > 2 && std::strcmp(argv[1], "--boxes") == 0)
+    return ReplayBoxes(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
   const bool naive = argc > 1 && std::strcmp(argv[1], "--naive") == 0;
   const int seconds = argc > 1 + naive ? std::atoi(argv[1 + naive]) : 10;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -147,8 +147,8 @@ void Summary(const std::map<std::string, Figure>& f) {
     Line("x_fan, the polygons the view fills a frame, " + name, fan.seconds, 1e3 / fan.frames, "ms", "",
          true);
     if (mem.ok)
-      Line("x_fan, polygon pixels (hidden ones too)/s / memset bytes/s, " + name,
-           WriteRateRatio(fan, mem), 1, "", "", true);
+      Line("x_fan, polygon pixels (hidden ones too)/s / memset bytes/s, " + name, WriteRateRatio(fan, mem), 1,
+           "", "", true);
   }
   {
     // The fill against the same spans, each written by one memset: the figure that holds on any
@@ -192,8 +192,8 @@ void Summary(const std::map<std::string, Figure>& f) {
   }
   const Figure history = get("HistoryStepAtTheLimits");
   if (history.ok && history.history_bytes > 0)
-    std::printf("  %-66s %.0f bytes = %.2f MiB (2^20 bytes)\n", "undo history at the limits", history.history_bytes,
-                history.history_bytes / (1 << 20));
+    std::printf("  %-66s %.0f bytes = %.2f MiB (2^20 bytes)\n", "undo history at the limits",
+                history.history_bytes, history.history_bytes / (1 << 20));
 }
 
 }  // namespace

@@ -98,13 +98,15 @@ Window ProgramWindow(Display* dpy, const std::set<long>& pids) {
     int format;
     unsigned long items, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) != Success || !data)
+    if (XGetWindowProperty(dpy, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) != Success ||
+        !data)
       continue;
     const long pid = items ? static_cast<long>(*reinterpret_cast<unsigned long*>(data)) : 0;
     XFree(data);
     XWindowAttributes a;
-    if (!pids.count(pid) || !XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    if (!pids.count(pid) || !XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable)
+      continue;
     if (static_cast<long>(a.width) * a.height > best_area) {
       best_area = static_cast<long>(a.width) * a.height;
       best = children[i];
@@ -126,7 +128,8 @@ uint64_t Grab(Display* dpy, Window w) {
   uint64_t h = 1469598103934665603ull ^ (static_cast<uint64_t>(a.width) << 32 | a.height);
   const int row_bytes = a.width * image->bits_per_pixel / 8;
   for (int y = 0; y < a.height; y++) {
-    const auto* row = reinterpret_cast<const unsigned char*>(image->data + static_cast<long>(y) * image->bytes_per_line);
+    const auto* row =
+        reinterpret_cast<const unsigned char*>(image->data + static_cast<long>(y) * image->bytes_per_line);
     for (int x = 0; x + 8 <= row_bytes; x += 8) {
       uint64_t v;
       __builtin_memcpy(&v, row + x, 8);
@@ -205,7 +208,8 @@ int main(int argc, char** argv) {
     samples.push_back({at, Grab(dpy, window), Ticks(pids)});
     const int i = Finished(samples, stable_ms, cpu_percent, hz);
     if (i >= 0) {
-      std::printf("%.1f %.1f\n", samples[i].at, (samples.back().at - samples.front().at) / (samples.size() - 1));
+      std::printf("%.1f %.1f\n", samples[i].at,
+                  (samples.back().at - samples.front().at) / (samples.size() - 1));
       return 0;
     }
     next += 10;
@@ -213,6 +217,7 @@ int main(int argc, char** argv) {
     if (wait > 0) usleep(static_cast<useconds_t>(wait * 1000));
     else next = NowMs();
   }
-  std::printf("nan %.1f\n", samples.size() > 1 ? (samples.back().at - samples.front().at) / (samples.size() - 1) : NAN);
+  std::printf("nan %.1f\n",
+              samples.size() > 1 ? (samples.back().at - samples.front().at) / (samples.size() - 1) : NAN);
   return 0;
 }
