@@ -60,7 +60,7 @@ std::string SpecksObj() {
   for (int j = 0; j < slices; j++) faces.push_back({ring(stacks - 1, j), bottom, ring(stacks - 1, j + 1)});
   for (int k = 0; k < 400; k++) {
     const int b = static_cast<int>(points.size());
-    const double x = 12 + (k % 20) * 0.5, y = (k / 20) * 0.5;
+    const double x = 12 + (k % 20) * 0.5, y = static_cast<double>(k / 20) * 0.5;  // rows of 20
     points.insert(points.end(), {{x, y, 0}, {x + 0.1, y, 0}, {x, y + 0.1, 0}});
     faces.push_back({b, b + 1, b + 2});
   }
