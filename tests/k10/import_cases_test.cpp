@@ -60,7 +60,8 @@ std::string SpecksObj() {
   for (int j = 0; j < slices; j++) faces.push_back({ring(stacks - 1, j), bottom, ring(stacks - 1, j + 1)});
   for (int k = 0; k < 400; k++) {
     const int b = static_cast<int>(points.size());
-    const double x = 12 + (k % 20) * 0.5, y = static_cast<double>(k / 20) * 0.5;  // rows of 20
+    const int row = k / 20, column = k % 20;
+    const double x = 12 + column * 0.5, y = row * 0.5;
     points.insert(points.end(), {{x, y, 0}, {x + 0.1, y, 0}, {x, y + 0.1, 0}});
     faces.push_back({b, b + 1, b + 2});
   }
