@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/io_seam.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
 #include "ui/recovery_folder.h"
@@ -44,24 +43,13 @@ long AutosaveOwner(const char* name) {
   return pid;
 }
 
-bool WriteAll(int fd, const Bytes& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return io_seam::Fsync(fd) == 0;
-}
-
 // The whole file written beside the autosave, then renamed over it: a kill in the middle
 // leaves the previous autosave whole. Empty on success, else why not.
 std::string WriteAutosave(const std::string& path, const Bytes& bytes) {
   const std::string part = path + ".part";
   const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::strerror(errno);
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAllAndSync(fd, bytes);
   int error = errno;
   if (close(fd) != 0 && ok) {
     ok = false;

@@ -46,17 +46,6 @@ bool MakeFolders(const std::string& folder) {
   return true;
 }
 
-bool WriteAll(int fd, const Bytes& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return io_seam::Fsync(fd) == 0;
-}
-
 bool IsStamp(const std::string& text, size_t at) {
   if (at + kStampLength > text.size()) return false;
   for (size_t i = 0; i < kStampLength; i++) {
@@ -123,7 +112,7 @@ std::string WriteNewCopy(const std::string& folder, const std::string& prefix, c
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return "";
-    bool ok = WriteAll(fd, bytes);
+    bool ok = WriteAllAndSync(fd, bytes);
     int error = errno;
     if (close(fd) != 0 && ok) {
       ok = false;
@@ -166,4 +155,15 @@ void RemoveOldCopies(const std::string& folder, const char* prefix) {
       if (copies[i].modified < cutoff) unlinkat(fd, copies[i].name.c_str(), 0);
   }
   closedir(dir);
+}
+
+bool WriteAllAndSync(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return io_seam::Fsync(fd) == 0;
 }

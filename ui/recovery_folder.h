@@ -16,6 +16,9 @@ bool RecoveryFolder(std::string& folder, std::string& why);
 std::string WriteNewCopy(const std::string& folder, const std::string& prefix,
                          const std::vector<uint8_t>& bytes);
 
+// Writes all the bytes to fd and flushes them to the disk; false with errno set.
+bool WriteAllAndSync(int fd, const std::vector<uint8_t>& bytes);
+
 // The two kinds of copy; the newest 20 of each are kept, and no copy younger than 7 days
 // is removed to make room.
 constexpr const char* kUnsavedPrefix = "unsaved-";
