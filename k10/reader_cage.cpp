@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "k10/error.h"
-#include "k10/sanitizer.h"
+#include "platform/host/sanitizer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "k10/sanitizer.h"
+#include "platform/host/sanitizer.h"
 
 namespace {
 

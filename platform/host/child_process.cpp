@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/host/sanitizer.h"
+
 namespace {
 
 constexpr size_t kOutputKept = 64 * 1024;
@@ -33,7 +35,8 @@ void TakeOutput(int fd, std::string& output) {
   dup2(output_fd, 2);
   const rlimit cpu{limits.cpu_seconds, limits.cpu_seconds + 1};  // SIGXCPU, then SIGKILL
   const rlimit memory{limits.memory_bytes, limits.memory_bytes};
-  if (setrlimit(RLIMIT_CPU, &cpu) != 0 || setrlimit(RLIMIT_AS, &memory) != 0) _exit(126);
+  if (setrlimit(RLIMIT_CPU, &cpu) != 0 || (!kAddressSanitizer && setrlimit(RLIMIT_AS, &memory) != 0))
+    _exit(126);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

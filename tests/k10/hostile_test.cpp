@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "k10/sanitizer.h"
+#include "platform/host/sanitizer.h"
 #include "tests/k10/k10_support.h"
 #include "tests/scratch_dir.h"
 

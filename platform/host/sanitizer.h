@@ -1,6 +1,6 @@
 // Whether this program was built with AddressSanitizer, which maps far more address space
-// than any limit k10 sets: such a build leaves the address space unlimited, and a reader that
-// asks for too much memory is ended by the sanitizer instead (a crash, in the cage's words).
+// than any limit on a child's memory allows: such a build leaves the address space
+// unlimited, and a child that asks for too much memory is ended by the sanitizer instead.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
