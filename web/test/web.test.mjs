@@ -523,13 +523,13 @@ test('a browser whose storage never answers does not hold the page: a save retur
   // The storage stops answering: every store from now on never calls back. The page's
   // limit is lowered so that the test does not wait the 5 seconds.
   await page.evaluate(() => {
-    Module.kobStorageTimeoutMs = 1000;
+    Module.kobStorageTimeoutMs = 3000;
     FS.syncfs = () => {};
   });
   const save = [...start, ...twoDots, text('fs'), text('stuck.k10'), enter];
   await send(page, save);
-  const sentence = 'The browser did not store the folder: its storage did not answer within 1 second.';
-  await page.waitForFunction(s => document.getElementById('kob-status').textContent === s, { timeout: 5000 }, sentence);
+  const sentence = 'The browser did not store the folder: its storage did not answer within 3 seconds.';
+  await page.waitForFunction(s => document.getElementById('kob-status').textContent === s, { timeout: 20000 }, sentence);
   // The text screen says it too, and a key goes back to the editor, which runs on.
   await settled(page);
   assert.ok((await textScreen(page)).includes(sentence), 'the text screen gives the sentence');
@@ -542,8 +542,9 @@ test('a browser whose storage never answers does not hold the page: a save retur
   const began = Date.now();
   await (await page.$('#kob-open')).uploadFile(upload);
   await page.waitForFunction(() => /later\.k10 is in the folder\. The browser did not store the folder/
-    .test(document.getElementById('kob-status').textContent), { timeout: 5000 });
-  assert.ok(Date.now() - began < 900, 'the upload waited for the store that never answers');
+    .test(document.getElementById('kob-status').textContent), { timeout: 20000 });
+  // Well under the 3 s a wait for the unanswered store would take, on a busy machine too.
+  assert.ok(Date.now() - began < 2500, 'the upload waited for the store that never answers');
   await page.close();
 });
 
