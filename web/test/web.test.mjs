@@ -490,7 +490,7 @@ test('each object of the folder is listed with the picture k10 render draws of i
   await open(page);
   await page.waitForFunction(() => document.querySelectorAll('#kob-files canvas[data-drawn]').length >=
                                    document.querySelectorAll('#kob-files canvas').length);
-  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kob-thumb-')), 'house.png');
+  const out = path.join(scratchFolder('kob-thumb-'), 'house.png');
   execFileSync(k10, ['render', path.join(samples, 'house.k10'), '-o', out, '--size', '64', '--angles', '30,50,0']);
   const expected = readPalettedPng(out);
   const shown = await page.evaluate(() => {
