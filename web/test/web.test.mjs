@@ -536,6 +536,15 @@ test('a browser whose storage never answers does not hold the page: a save retur
   await send(page, [space]);
   await settled(page);
   assert.equal(await page.title(), 'KOB - stuck.k10');
+  // An upload's store does not wait again for the one still unanswered.
+  const upload = path.join(workFolder(), 'later.k10');
+  fs.copyFileSync(path.join(samples, 'house.k10'), upload);
+  const began = Date.now();
+  await (await page.$('#kob-open')).uploadFile(upload);
+  await page.waitForFunction(() => /later\.k10 is in the folder\. The browser did not store the folder/
+    .test(document.getElementById('kob-status').textContent), { timeout: 20000 });
+  // Well under the 3 s a wait for the unanswered store would take, on a busy machine too.
+  assert.ok(Date.now() - began < 2500, 'the upload waited for the store that never answers');
   await page.close();
 });
 
