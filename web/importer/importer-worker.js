@@ -77,6 +77,47 @@ function placedMeshes(scene) {
   return ordered;
 }
 
+// assimpjs always has Assimp triangulate the faces, where k10's reader fans each polygon out
+// itself. Assimp marks such a mesh as NGON-encoded: the triangles of one polygon come one
+// after another and start at the same point, and those of the next start elsewhere. Each
+// run becomes its polygon again (its outline, from that point), so that the importer sees
+// the file's own faces; a run whose outline is not one loop stays as its triangles.
+const kNgonEncoded = 0x10;
+function polygonOf(run) {
+  const next = new Map();
+  for (const t of run)
+    for (let k = 0; k < 3; k++) next.set(t[k], [...(next.get(t[k]) ?? []), t[(k + 1) % 3]]);
+  const inner = (u, v) => next.get(v)?.includes(u);
+  const outline = new Map();
+  for (const [u, vs] of next)
+    for (const v of vs) {
+      if (inner(u, v)) continue;
+      if (outline.has(u)) return null;
+      outline.set(u, v);
+    }
+  const polygon = [run[0][0]];
+  while (polygon.length <= outline.size) {
+    const v = outline.get(polygon[polygon.length - 1]);
+    if (v === undefined) return null;
+    if (v === polygon[0]) break;
+    polygon.push(v);
+  }
+  return polygon.length === outline.size ? polygon : null;
+}
+function ngonDecoded(faces) {
+  const polygons = [];
+  for (let k = 0; k < faces.length;) {
+    let end = k + 1;
+    if (faces[k].length === 3)
+      while (end < faces.length && faces[end].length === 3 && faces[end][0] === faces[k][0]) end++;
+    const run = faces.slice(k, end);
+    const polygon = run.length > 1 ? polygonOf(run) : null;
+    polygons.push(...(polygon ? [polygon] : run));
+    k = end;
+  }
+  return polygons;
+}
+
 function copyTo(importer, array) {
   const at = importer._malloc(Math.max(array.byteLength, 4));
   new Uint8Array(importer.HEAPU8.buffer, at, array.byteLength).set(new Uint8Array(array.buffer, array.byteOffset, array.byteLength));
@@ -89,10 +130,10 @@ function handOver(importer, scene, linear) {
     const count = mesh.vertices.length / 3;
     const points = new Float32Array(3 * count);
     for (let v = 0; v < count; v++) points.set(moved(m, mesh.vertices[3 * v], mesh.vertices[3 * v + 1], mesh.vertices[3 * v + 2]), 3 * v);
-    const faces = mesh.faces ?? [];
+    const colours = mesh.colors?.[0]?.length === 4 * count ? Float32Array.from(mesh.colors[0]) : null;
+    const faces = mesh.primitivetypes & kNgonEncoded ? ngonDecoded(mesh.faces ?? []) : mesh.faces ?? [];
     const sizes = Uint32Array.from(faces, face => face.length);
     const indices = Uint32Array.from(faces.flat());
-    const colours = mesh.colors?.[0]?.length === 4 * count ? Float32Array.from(mesh.colors[0]) : null;
     const colour = materialColour(scene.materials[mesh.materialindex]);
     const held = [points, sizes, indices, ...(colours ? [colours] : [])].map(a => copyTo(importer, a));
     importer._kob_import_mesh(held[0], count, held[1], faces.length, held[2], colours ? held[3] : 0,
