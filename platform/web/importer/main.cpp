@@ -27,10 +27,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kob_import_begin() { reading = MeshReading{
 
 // One mesh of the scene, as MeshArrays; colours may be null. has_colour: the mesh's material
 // gives r, g, b.
-extern "C" EMSCRIPTEN_KEEPALIVE void kob_import_mesh(const float* points, uint32_t count, const uint32_t* face_sizes,
-                                                     uint32_t face_count, const uint32_t* indices,
-                                                     const float* colours, int has_colour, double r, double g,
-                                                     double b, int linear) {
+extern "C" EMSCRIPTEN_KEEPALIVE void kob_import_mesh(const float* points, uint32_t count,
+                                                     const uint32_t* face_sizes, uint32_t face_count,
+                                                     const uint32_t* indices, const float* colours,
+                                                     int has_colour, double r, double g, double b,
+                                                     int linear) {
   AddMeshArrays(reading, {points, count, face_sizes, face_count, indices, colours,
                           MaterialColour{has_colour != 0, r, g, b}, linear != 0});
 }
