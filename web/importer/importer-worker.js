@@ -2,9 +2,10 @@
 // (Assimp as WebAssembly) reads it, the scene is handed over as k10's reader would see it
 // (every node's transform applied, the meshes in material order, as Assimp's
 // PreTransformVertices leaves them), and the importer (kob-import.js: k10 import's own code)
-// fits and writes it. A message {name, out, bytes} is answered with {lines, sentence, bytes}:
-// what k10 prints, the sentence of a failure (or ''), and the object's bytes (or null);
-// stopped: true when the importer can take no more. Only the dropped file is read.
+// fits and writes it. A message {name, out, bytes, companions} is answered with {lines,
+// sentence, bytes}: what k10 prints, the sentence of a failure (or ''), and the object's
+// bytes (or null); stopped: true when the importer can take no more. Only the dropped file
+// is read, and the companions ({name, bytes}: an OBJ's material files dropped with it).
 importScripts('assimpjs.js', 'kob-import.js');
 
 let lines = [], errors = [];
@@ -147,9 +148,10 @@ function notReadable(name) {
   return `${name}: cannot read it: the file is not a readable ${format ? format[1].toUpperCase() : 'mesh'}.`;
 }
 
-function read(ajs, name, bytes) {
+function read(ajs, name, bytes, companions) {
   const files = new ajs.FileList();
   files.AddFile(name, bytes);
+  for (const companion of companions) files.AddFile(companion.name, companion.bytes);
   const result = ajs.ConvertFileList(files, 'assjson');
   if (!result.IsSuccess() || result.FileCount() === 0) return null;
   try {
@@ -161,7 +163,7 @@ function read(ajs, name, bytes) {
 }
 
 onmessage = async event => {
-  const { name, out, bytes } = event.data;
+  const { name, out, bytes, companions } = event.data;
   lines = [];
   errors = [];
   try {
@@ -170,7 +172,7 @@ onmessage = async event => {
       postMessage({ lines, bytes: null, sentence: `${name}: cannot read it: it needs another file, and the page reads only the file dropped.` });
       return;
     }
-    const scene = read(ajs, name, bytes);
+    const scene = read(ajs, name, bytes, companions ?? []);
     if (!scene) {
       postMessage({ lines, bytes: null, sentence: notReadable(name) });
       return;

@@ -652,16 +652,18 @@ const folderFiles = page => page.evaluate(() => {
   return all;
 });
 
-// k10 export's mesh of a sample, and what k10 import makes of it on the desktop (the mesh
-// alone in its folder, as the page has it alone): its bytes, its report and its sentence.
-function desktopImport(sample, name) {
+// k10 export's mesh of a sample, and what k10 import makes of it on the desktop, the mesh
+// alone in its folder as the page has it alone, or with the material file k10 export wrote
+// beside it (dropped with it): the files to drop, the object's bytes and k10's report.
+function desktopImport(sample, name, withMaterials = false) {
   const dir = scratchFolder('kob-import-');
   const mesh = path.join(dir, name);
   execFileSync(k10, ['export', path.join(samples, sample), '-o', mesh]);
-  for (const f of fs.readdirSync(dir)) if (f !== name) fs.rmSync(path.join(dir, f));
+  for (const f of fs.readdirSync(dir)) if (f !== name && !(withMaterials && /\.mtl$/.test(f))) fs.rmSync(path.join(dir, f));
+  const files = fs.readdirSync(dir).sort((a, b) => (a === name ? -1 : b === name ? 1 : 0)).map(f => [f, fs.readFileSync(path.join(dir, f))]);
   const out = name.replace(/\.[^.]*$/, '.k10');
   const report = execFileSync(k10, ['import', name, '-o', out], { cwd: dir, encoding: 'utf8' });
-  return { mesh: fs.readFileSync(mesh), bytes: fs.readFileSync(path.join(dir, out)), report: report.trim().split('\n'), out };
+  return { mesh: fs.readFileSync(mesh), files, bytes: fs.readFileSync(path.join(dir, out)), report: report.trim().split('\n'), out };
 }
 
 // An object file's dots and polygons, each polygon from its lowest dot index on (a polygon
@@ -706,6 +708,7 @@ test('a dropped mesh is imported in the page as k10 import imports it, the impor
   // in the page, not as the file's one face).
   const cases = [
     ['cube.k10', 'cube-obj.obj', 'bytes'],
+    ['cube.k10', 'cube-mtl.obj', 'bytes', 'with its .mtl'],
     ['ship.k10', 'ship-obj.obj', 'bytes'],
     ['ship.k10', 'ship-glb.glb', 'bytes'],
     ['kob.k10', 'kob-glb.glb', 'bytes'],
@@ -713,10 +716,10 @@ test('a dropped mesh is imported in the page as k10 import imports it, the impor
     ['cube.k10', 'cube-ply.ply', 'polygons'],
     ['house.k10', 'house-obj.obj', 'surface'],
   ];
-  for (const [sample, name, same] of cases) {
-    await t.test(`${name} (${same})`, async () => {
-      const desktop = desktopImport(sample, name);
-      const said = await dropFiles(page, [[name, desktop.mesh]]);
+  for (const [sample, name, same, materials] of cases) {
+    await t.test(`${name} (${same}${materials ? ', ' + materials : ''})`, async () => {
+      const desktop = desktopImport(sample, name, Boolean(materials));
+      const said = await dropFiles(page, desktop.files);
       const bytes = Buffer.from(await page.evaluate(out => Array.from(FS.readFile('/kob/' + out)), desktop.out));
       assert.match(said, new RegExp(`^Read ${name}: .*Wrote ${desktop.out}: .* ${desktop.out} is in the folder\\.$`));
       if (same === 'bytes') {
@@ -735,6 +738,7 @@ test('a dropped mesh is imported in the page as k10 import imports it, the impor
   assert.equal(await importerLoaded(), true);
   const listed = await page.$$eval('#kob-files li span', spans => spans.map(s => s.textContent));
   for (const [, name] of cases) assert.ok(listed.includes(name.replace(/\.[^.]*$/, '.k10')), name);
+  assert.equal(await page.evaluate(() => FS.readdir('/kob').some(n => /\.mtl$/.test(n))), false);
   await page.close();
 });
 
