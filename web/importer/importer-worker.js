@@ -5,7 +5,8 @@
 // fits and writes it. A message {name, out, bytes, companions} is answered with {lines,
 // sentence, bytes}: what k10 prints, the sentence of a failure (or ''), and the object's
 // bytes (or null); stopped: true when the importer can take no more. Only the dropped file
-// is read, and the companions ({name, bytes}: an OBJ's material files dropped with it).
+// is read, and the companions ({name, bytes}: an OBJ's material files or a glTF file's
+// buffers, dropped with it).
 importScripts('assimpjs.js', 'kob-import.js');
 
 let lines = [], errors = [];
@@ -14,8 +15,9 @@ const ready = Promise.all([
   KobImporter({ print: line => lines.push(line), printErr: line => errors.push(line) }),
 ]);
 
-// A glTF file that names a buffer outside itself: the page has only the dropped file.
-function namesOtherFiles(name, bytes) {
+// A glTF file that names a buffer it was not dropped with, or one outside its own folder, as
+// k10 reads only the files beside a mesh.
+function namesOtherFiles(name, bytes, companions) {
   let json = null;
   if (/\.gltf$/i.test(name)) {
     json = new TextDecoder().decode(bytes);
@@ -27,7 +29,8 @@ function namesOtherFiles(name, bytes) {
   if (json === null) return false;
   try {
     const buffers = JSON.parse(json).buffers;
-    return Array.isArray(buffers) && buffers.some(b => typeof b?.uri === 'string' && !b.uri.startsWith('data:'));
+    const beside = uri => !/[\\/]/.test(uri) && companions.some(c => c.name === decodeURIComponent(uri));
+    return Array.isArray(buffers) && buffers.some(b => typeof b?.uri === 'string' && !b.uri.startsWith('data:') && !beside(b.uri));
   } catch {
     return false;
   }
@@ -168,8 +171,9 @@ onmessage = async event => {
   errors = [];
   try {
     const [ajs, importer] = await ready;
-    if (namesOtherFiles(name, bytes)) {
-      postMessage({ lines, bytes: null, sentence: `${name}: cannot read it: it needs another file, and the page reads only the file dropped.` });
+    if (namesOtherFiles(name, bytes, companions ?? [])) {
+      postMessage({ lines, bytes: null,
+                    sentence: `${name}: cannot read it: it needs another file, and the page reads only the files dropped with it that would lie beside it.` });
       return;
     }
     const scene = read(ajs, name, bytes, companions ?? []);

@@ -653,13 +653,14 @@ const folderFiles = page => page.evaluate(() => {
 });
 
 // k10 export's mesh of a sample, and what k10 import makes of it on the desktop, the mesh
-// alone in its folder as the page has it alone, or with the material file k10 export wrote
-// beside it (dropped with it): the files to drop, the object's bytes and k10's report.
-function desktopImport(sample, name, withMaterials = false) {
+// alone in its folder as the page has it alone, or with the material or buffer file k10
+// export wrote beside it (dropped with it): the files to drop, the object's bytes and k10's
+// report.
+function desktopImport(sample, name, withBeside = false) {
   const dir = scratchFolder('kob-import-');
   const mesh = path.join(dir, name);
   execFileSync(k10, ['export', path.join(samples, sample), '-o', mesh]);
-  for (const f of fs.readdirSync(dir)) if (f !== name && !(withMaterials && /\.mtl$/.test(f))) fs.rmSync(path.join(dir, f));
+  for (const f of fs.readdirSync(dir)) if (f !== name && !(withBeside && /\.(mtl|bin)$/.test(f))) fs.rmSync(path.join(dir, f));
   const files = fs.readdirSync(dir).sort((a, b) => (a === name ? -1 : b === name ? 1 : 0)).map(f => [f, fs.readFileSync(path.join(dir, f))]);
   const out = name.replace(/\.[^.]*$/, '.k10');
   const report = execFileSync(k10, ['import', name, '-o', out], { cwd: dir, encoding: 'utf8' });
@@ -709,6 +710,7 @@ test('a dropped mesh is imported in the page as k10 import imports it, the impor
   const cases = [
     ['cube.k10', 'cube-obj.obj', 'bytes'],
     ['cube.k10', 'cube-mtl.obj', 'bytes', 'with its .mtl'],
+    ['house.k10', 'house-gltf.gltf', 'bytes', 'with its .bin'],
     ['ship.k10', 'ship-obj.obj', 'bytes'],
     ['ship.k10', 'ship-glb.glb', 'bytes'],
     ['kob.k10', 'kob-glb.glb', 'bytes'],
@@ -735,6 +737,23 @@ test('a dropped mesh is imported in the page as k10 import imports it, the impor
       for (const ramp of Object.keys(b)) assert.ok(Math.abs(a[ramp] - b[ramp]) <= 1e-9 * b[ramp], `ramp ${ramp}`);
     });
   }
+  // Assimp places each node's meshes by the node's transform and its parents', a mesh on two
+  // nodes twice; the page does the same with what assimpjs gives.
+  await t.test('a glTF file whose nodes move, scale and repeat its mesh (bytes)', async () => {
+    const { files } = desktopImport('ship.k10', 'nodes.gltf', true);
+    const gltf = JSON.parse(files[0][1]);
+    gltf.buffers[0].uri = 'data:application/octet-stream;base64,' + files[1][1].toString('base64');
+    gltf.nodes = [{ children: [1, 2], translation: [10, 0, -4], scale: [2, 0.5, 2] }, { mesh: 0 },
+                  { mesh: 0, translation: [0, 100, 0] }];
+    gltf.scenes = [{ nodes: [0] }];
+    const dir = scratchFolder('kob-import-');
+    fs.writeFileSync(path.join(dir, 'nodes.gltf'), JSON.stringify(gltf));
+    const report = execFileSync(k10, ['import', 'nodes.gltf', '-o', 'nodes.k10'], { cwd: dir, encoding: 'utf8' });
+    const said = await dropFiles(page, [['nodes.gltf', fs.readFileSync(path.join(dir, 'nodes.gltf'))]]);
+    assert.equal(said, [...report.trim().split('\n'), 'nodes.k10 is in the folder.'].join(' '));
+    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/nodes.k10')))),
+                     fs.readFileSync(path.join(dir, 'nodes.k10')));
+  });
   assert.equal(await importerLoaded(), true);
   const listed = await page.$$eval('#kob-files li span', spans => spans.map(s => s.textContent));
   for (const [, name] of cases) assert.ok(listed.includes(name.replace(/\.[^.]*$/, '.k10')), name);
@@ -766,7 +785,7 @@ test('a damaged or hostile mesh gives a sentence, and the folder loses nothing',
      desktopSays('damaged.obj', 'v 0 0 0\nv 1 0 0\nf 1 2 x\n')],
     ['binary noise as PLY', 'damaged.ply', house, desktopSays('damaged.ply', house)],
     ['a glTF naming a buffer beside it', 'damaged.gltf', Buffer.from(gltf),
-     'damaged.gltf: cannot read it: it needs another file, and the page reads only the file dropped.'],
+     'damaged.gltf: cannot read it: it needs another file, and the page reads only the files dropped with it that would lie beside it.'],
   ];
   // Each mesh's object would be damaged.k10, which the folder holds already.
   assert.equal(await dropFiles(page, [['damaged.k10', house]]).then(s => /is in the folder/.test(s)), true);
