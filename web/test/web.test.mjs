@@ -754,6 +754,31 @@ test('a dropped mesh is imported in the page as k10 import imports it, the impor
     assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/nodes.k10')))),
                      fs.readFileSync(path.join(dir, 'nodes.k10')));
   });
+  // Far past the limits, in two colours: meshoptimizer's simplifier, built in the page from
+  // the source of the version k10 links, must simplify it as k10 does.
+  await t.test('a sphere of 2400 triangles in two colours, simplified (bytes)', async () => {
+    const [rings, segments] = [30, 40];
+    const lines = [];
+    for (let r = 0; r <= rings; r++)
+      for (let k = 0; k < segments; k++) {
+        const [a, b] = [Math.PI * r / rings, 2 * Math.PI * k / segments];
+        const colour = r < rings / 2 ? '0.9 0.1 0.1' : '0.1 0.2 0.9';
+        lines.push(`v ${(100 * Math.sin(a) * Math.cos(b)).toFixed(4)} ${(100 * Math.cos(a)).toFixed(4)} ` +
+                   `${(100 * Math.sin(a) * Math.sin(b)).toFixed(4)} ${colour}`);
+      }
+    const at = (r, k) => r * segments + (k % segments) + 1;
+    for (let r = 0; r < rings; r++)
+      for (let k = 0; k < segments; k++)
+        lines.push(`f ${at(r, k)} ${at(r + 1, k)} ${at(r + 1, k + 1)}`, `f ${at(r, k)} ${at(r + 1, k + 1)} ${at(r, k + 1)}`);
+    const dir = scratchFolder('kob-import-');
+    fs.writeFileSync(path.join(dir, 'sphere.obj'), lines.join('\n') + '\n');
+    const report = execFileSync(k10, ['import', 'sphere.obj', '-o', 'sphere.k10'], { cwd: dir, encoding: 'utf8' });
+    assert.match(report, /Simplified to /);
+    const said = await dropFiles(page, [['sphere.obj', fs.readFileSync(path.join(dir, 'sphere.obj'))]]);
+    assert.equal(said, [...report.trim().split('\n'), 'sphere.k10 is in the folder.'].join(' '));
+    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/sphere.k10')))),
+                     fs.readFileSync(path.join(dir, 'sphere.k10')));
+  });
   assert.equal(await importerLoaded(), true);
   const listed = await page.$$eval('#kob-files li span', spans => spans.map(s => s.textContent));
   for (const [, name] of cases) assert.ok(listed.includes(name.replace(/\.[^.]*$/, '.k10')), name);
