@@ -68,7 +68,8 @@ cp web/manifest.webmanifest web/icon.svg web/thumbs-worker.js "$out/"
 # The importer, loaded by the page only when a mesh is dropped: assimpjs reads the mesh in a
 # worker (web/importer/importer-worker.js), and a third program from the same objects fits
 # it with k10 import's own code and meshoptimizer's simplifier, built from the source of the
-# version k10 links. web/importer/sources.txt lists what it adds to the editor's objects.
+# version k10 links (with NDEBUG, as k10's release build). web/importer/sources.txt lists
+# what it adds to the editor's objects.
 importer_work="$work/importer"
 mkdir -p "$importer_work/npm"
 meshopt=$(web/importer/meshoptimizer-source.sh "$native/web-importer/meshoptimizer")
@@ -86,7 +87,7 @@ for i in "${!importer_sources[@]}"; do
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root" -name '*.h' -newer "$obj" -print -quit)" ]; then
     printf '%s\0%s\0' "$src" "$obj"
   fi
-done | KOB_WEB_FLAGS="${flags[*]} -fexceptions -I$meshopt/src" xargs -0 -r -n 2 -P "${JOBS:-$(nproc)}" \
+done | KOB_WEB_FLAGS="${flags[*]} -DNDEBUG -fexceptions -I$meshopt/src" xargs -0 -r -n 2 -P "${JOBS:-$(nproc)}" \
   sh -c 'em++ $KOB_WEB_FLAGS -c "$1" -o "$2"' compile
 for obj in "${importer_objects[@]}"; do [ -f "$obj" ] || { echo "web/build.sh: compiling the importer failed" >&2; exit 1; }; done
 # The editor's objects the thumbnailer takes, less the thumbnailer's own.
