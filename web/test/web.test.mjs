@@ -779,6 +779,20 @@ test('a dropped mesh is imported in the page as k10 import imports it, the impor
     assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/sphere.k10')))),
                      fs.readFileSync(path.join(dir, 'sphere.k10')));
   });
+  await t.test('two drops in a row are imported one after the other', async () => {
+    const meshes = [desktopImport('cube.k10', 'first.stl'), desktopImport('ship.k10', 'second.stl')];
+    await page.evaluate(async meshes => {
+      for (const [name, bytes] of meshes) {
+        const data = new DataTransfer();
+        data.items.add(new File([new Uint8Array(bytes)], name));
+        document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+      }
+      while (!FS.analyzePath('/kob/first.k10').exists || !FS.analyzePath('/kob/second.k10').exists)
+        await new Promise(r => setTimeout(r, 10));
+    }, meshes.map(m => [m.files[0][0], Array.from(m.mesh)]));
+    for (const m of meshes)
+      assert.deepEqual(Buffer.from(await page.evaluate(out => Array.from(FS.readFile('/kob/' + out)), m.out)), m.bytes);
+  });
   assert.equal(await importerLoaded(), true);
   const listed = await page.$$eval('#kob-files li span', spans => spans.map(s => s.textContent));
   for (const [, name] of cases) assert.ok(listed.includes(name.replace(/\.[^.]*$/, '.k10')), name);
