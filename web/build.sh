@@ -62,11 +62,51 @@ em++ "${page_objects[@]}" -O2 -o "$out/kob.html" \
   --embed-file "$work/samples@/samples"
 em++ "${thumbnailer_objects[@]}" -O2 -o "$out/kob-thumbs.js" \
   -sMODULARIZE -sEXPORT_NAME=KobThumbnailer -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH \
-  -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=FS,ccall
+  -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free
 cp web/manifest.webmanifest web/icon.svg web/thumbs-worker.js "$out/"
+
+# The importer, loaded by the page only when a mesh is dropped: assimpjs reads the mesh in a
+# worker (web/importer/importer-worker.js), and a third program from the same objects fits
+# it with k10 import's own code and meshoptimizer's simplifier, built from the source of the
+# version k10 links (with NDEBUG, as k10's release build). web/importer/sources.txt lists
+# what it adds to the editor's objects.
+importer_work="$work/importer"
+mkdir -p "$importer_work/npm"
+meshopt=$(web/importer/meshoptimizer-source.sh "$native/web-importer/meshoptimizer")
+if ! cmp -s web/importer/package-lock.json "$importer_work/npm/package-lock.json" ||
+   [ ! -f "$importer_work/npm/node_modules/assimpjs/dist/assimpjs.wasm" ]; then
+  cp web/importer/package.json web/importer/package-lock.json "$importer_work/npm/"
+  (cd "$importer_work/npm" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+mapfile -t importer_sources < <(grep -v '^#' web/importer/sources.txt)
+importer_sources=("${importer_sources[@]/#/$root/}" "$meshopt/src/simplifier.cpp" "$meshopt/src/allocator.cpp")
+importer_objects=()
+for f in "${importer_sources[@]}"; do importer_objects+=("$importer_work/$(basename "$(dirname "$f")")_$(basename "$f").o"); done
+for i in "${!importer_sources[@]}"; do
+  src=${importer_sources[$i]} obj=${importer_objects[$i]}
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root" -name '*.h' -newer "$obj" -print -quit)" ]; then
+    printf '%s\0%s\0' "$src" "$obj"
+  fi
+done | KOB_WEB_FLAGS="${flags[*]} -DNDEBUG -fexceptions -I$meshopt/src" xargs -0 -r -n 2 -P "${JOBS:-$(nproc)}" \
+  sh -c 'em++ $KOB_WEB_FLAGS -c "$1" -o "$2"' compile
+for obj in "${importer_objects[@]}"; do [ -f "$obj" ] || { echo "web/build.sh: compiling the importer failed" >&2; exit 1; }; done
+# The editor's objects the thumbnailer takes, less the thumbnailer's own.
+for i in "${!sources[@]}"; do
+  case " ${thumbnailer_sources[*]/#/$root/} " in *" ${sources[$i]} "*) continue ;; esac
+  [[ ${sources[$i]} =~ $page_only ]] || importer_objects+=("${objects[$i]}")
+done
+em++ "${importer_objects[@]}" -O2 -fexceptions -o "$out/kob-import.js" \
+  -sMODULARIZE -sEXPORT_NAME=KobImporter -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH \
+  -sFORCE_FILESYSTEM -sEXPORTED_RUNTIME_METHODS=FS,ccall -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+cp "$importer_work/npm/node_modules/assimpjs/dist/"{assimpjs.js,assimpjs.wasm,license.assimp.txt,license.assimpjs.txt} \
+  web/importer/importer-worker.js "$out/"
 # The service worker's cache is named after what it holds, so a new build replaces it.
 stamp=$(cat "$out/kob.html" "$out/kob.js" "$out/kob.wasm" "$out/kob-thumbs.js" "$out/kob-thumbs.wasm" \
   web/manifest.webmanifest web/icon.svg web/thumbs-worker.js | sha256sum | cut -c1-16)
 sed "s/@KOB_BUILD@/$stamp/" web/sw.js > "$out/sw.js"
 echo "web/build.sh: built $out/kob.html"
 echo "web/build.sh: $out serves $(find "$out" -type f | wc -l) files, $(du -sb "$out" | cut -f1) bytes"
+gzipped() { for f in "$@"; do gzip -9c "$out/$f" | wc -c; done | awk '{ s += $1 } END { print s }'; }
+importer_files=(importer-worker.js kob-import.js kob-import.wasm assimpjs.js assimpjs.wasm)
+page_files=$(cd "$out" && find . -type f -printf '%P\n' | grep -vxF -f <(printf '%s\n' "${importer_files[@]}" license.assimp.txt license.assimpjs.txt))
+echo "web/build.sh: gzipped, the page is $(gzipped $page_files) bytes; the importer, loaded when a mesh is dropped, $(gzipped "${importer_files[@]}") bytes"

@@ -330,8 +330,10 @@ test('the page installs as an app and starts again with no network', async () =>
 
 test('the served folder holds only what the page serves', () => {
   const files = fs.readdirSync(webDir).sort();
-  assert.deepEqual(files, ['icon.svg', 'kob-thumbs.js', 'kob-thumbs.wasm', 'kob.html', 'kob.js', 'kob.wasm',
-                          'manifest.webmanifest', 'sw.js', 'thumbs-worker.js']);
+  assert.deepEqual(files, ['assimpjs.js', 'assimpjs.wasm', 'icon.svg', 'importer-worker.js', 'kob-import.js',
+                          'kob-import.wasm', 'kob-thumbs.js', 'kob-thumbs.wasm', 'kob.html', 'kob.js', 'kob.wasm',
+                          'license.assimp.txt', 'license.assimpjs.txt', 'manifest.webmanifest', 'sw.js',
+                          'thumbs-worker.js']);
 });
 
 // The largest object the data model allows: 300 dots and 400 polygons of 25 vertices, its
@@ -423,7 +425,7 @@ test('files dropped at once join the folder, each listed with Download and Delet
   }, Array.from(house));
   await page.waitForFunction(() => document.getElementById('kob-status').textContent !== '');
   const said = await page.$eval('#kob-status', s => s.textContent);
-  assert.match(said, /mesh\.obj: only \.k10 objects go in the folder/);
+  assert.match(said, /mesh\.obj: cannot read it: the file is not a readable OBJ\./);
   assert.match(said, /The old kob\.k10 was kept as a replaced copy\./);
   assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/one.k10')))), house);
   const listed = await page.$$eval('#kob-files li', items => items.map(i => i.querySelector('span').textContent));
@@ -599,8 +601,8 @@ test('uploads are capped and their names cleaned as the folder\'s listing shows 
      `bigger.k10: larger than the largest object (${largest} bytes), so it is no object file.`, null],
     ['a mesh over 64 MiB is refused for its size', 'huge.obj', 64 * 1024 * 1024 + 1,
      'huge.obj: larger than 64 MiB, the most the page takes of a mesh.', null],
-    ['a smaller mesh is refused as before', 'mesh.obj', 100,
-     'mesh.obj: only .k10 objects go in the folder; `k10 import` makes one from OBJ, STL, glTF or PLY.', null],
+    ['a mesh the page does not import is refused', 'mesh.fbx', 100,
+     'mesh.fbx: the page imports OBJ, STL, glTF and PLY meshes; `k10 import` makes an object from the others.', null],
     ['a NUL becomes ?', 'a\0b.k10', null, 'a?b.k10 is in the folder, named as the listing shows it.', 'a?b.k10'],
     ['control characters become ?', 'tab\there\x1b[2J\x7f.k10', null,
      'tab?here?[2J?.k10 is in the folder, named as the listing shows it.', 'tab?here?[2J?.k10'],
@@ -630,5 +632,227 @@ test('uploads are capped and their names cleaned as the folder\'s listing shows 
   await send(page, load);
   await settled(page);
   assert.equal(await page.title(), 'KOB - a?b.k10');
+  await page.close();
+});
+
+// --- Meshes dropped on the page, imported there as `k10 import` imports them.
+
+// Drops files (name -> bytes) on the page at once and gives what the line under the canvas says.
+const dropFiles = (page, files) => page.evaluate(async files => {
+  document.getElementById('kob-status').textContent = '';
+  const data = new DataTransfer();
+  for (const [name, bytes] of files) data.items.add(new File([new Uint8Array(bytes)], name));
+  document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  while (document.getElementById('kob-status').textContent === '') await new Promise(r => setTimeout(r, 10));
+  return document.getElementById('kob-status').textContent;
+}, files.map(([name, bytes]) => [name, Array.from(bytes)]));
+
+const folderFiles = page => page.evaluate(() => {
+  const all = {};
+  const walk = dir => {
+    for (const n of FS.readdir(dir)) {
+      if (n === '.' || n === '..') continue;
+      const p = dir + '/' + n;
+      if (FS.isDir(FS.stat(p).mode)) walk(p);
+      else all[p] = Array.from(FS.readFile(p)).join();
+    }
+  };
+  walk('/kob');
+  return all;
+});
+
+// k10 export's mesh of a sample, and what k10 import makes of it on the desktop, the mesh
+// alone in its folder as the page has it alone, or with the material or buffer file k10
+// export wrote beside it (dropped with it): the files to drop, the object's bytes and k10's
+// report.
+function desktopImport(sample, name, withBeside = false) {
+  const dir = scratchFolder('kob-import-');
+  const mesh = path.join(dir, name);
+  execFileSync(k10, ['export', path.join(samples, sample), '-o', mesh]);
+  for (const f of fs.readdirSync(dir)) if (f !== name && !(withBeside && /\.(mtl|bin)$/.test(f))) fs.rmSync(path.join(dir, f));
+  const files = fs.readdirSync(dir).sort((a, b) => (a === name ? -1 : b === name ? 1 : 0)).map(f => [f, fs.readFileSync(path.join(dir, f))]);
+  const out = name.replace(/\.[^.]*$/, '.k10');
+  const report = execFileSync(k10, ['import', name, '-o', out], { cwd: dir, encoding: 'utf8' });
+  return { mesh: fs.readFileSync(mesh), files, bytes: fs.readFileSync(path.join(dir, out)), report: report.trim().split('\n'), out };
+}
+
+// An object file's dots and polygons, each polygon from its lowest dot index on (a polygon
+// started at another corner is the same polygon).
+function readK10(bytes) {
+  let at = 0;
+  const next = () => { const v = bytes.readInt16LE(at); at += 2; return v; };
+  const dots = Array.from({ length: next() }, () => [next(), next(), next()]);
+  const polygons = Array.from({ length: next() }, () => {
+    const v = Array.from({ length: next() }, next);
+    const low = v.indexOf(Math.min(...v));
+    return [...v.slice(low), ...v.slice(0, low), next()].join();
+  });
+  return { dots, polygons };
+}
+// Twice the area of each colour's polygons.
+function surfaceOfRamps({ dots, polygons }) {
+  const surface = {};
+  for (const p of polygons) {
+    const v = p.split(',').map(Number);
+    const ramp = v.pop();
+    for (let k = 1; k + 1 < v.length; k++) {
+      const [a, b, c] = [dots[v[0]], dots[v[k]], dots[v[k + 1]]];
+      const e = [b[0] - a[0], b[1] - a[1], b[2] - a[2]], f = [c[0] - a[0], c[1] - a[1], c[2] - a[2]];
+      surface[ramp] = (surface[ramp] ?? 0) + Math.hypot(e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]);
+    }
+  }
+  return surface;
+}
+
+test('a dropped mesh is imported in the page as k10 import imports it, the importer loaded only then', async t => {
+  const page = await browser.newPage();
+  await open(page);
+  const importerLoaded = () => page.evaluate(() => performance.getEntriesByType('resource')
+    .some(e => /(importer-worker|assimpjs|kob-import)\.(js|wasm)$/.test(e.name)));
+  assert.equal(await importerLoaded(), false);
+  // [the sample, the mesh's name, how the page's object compares with the desktop's]:
+  // 'bytes' the same bytes and report; 'polygons' the same dots, and the same polygons
+  // each up to the corner it starts at (Assimp in the page splits a quad at another corner
+  // and is given it back from there); 'surface' the same dots, and the same surface of each
+  // colour (a polygon of five corners or more comes back from Assimp's own triangulation
+  // in the page, not as the file's one face).
+  const cases = [
+    ['cube.k10', 'cube-obj.obj', 'bytes'],
+    ['cube.k10', 'cube-mtl.obj', 'bytes', 'with its .mtl'],
+    ['house.k10', 'house-gltf.gltf', 'bytes', 'with its .bin'],
+    ['ship.k10', 'ship-obj.obj', 'bytes'],
+    ['ship.k10', 'ship-glb.glb', 'bytes'],
+    ['kob.k10', 'kob-glb.glb', 'bytes'],
+    ['house.k10', 'house-stl.stl', 'bytes'],
+    ['cube.k10', 'cube-ply.ply', 'polygons'],
+    ['house.k10', 'house-obj.obj', 'surface'],
+  ];
+  for (const [sample, name, same, materials] of cases) {
+    await t.test(`${name} (${same}${materials ? ', ' + materials : ''})`, async () => {
+      const desktop = desktopImport(sample, name, Boolean(materials));
+      const said = await dropFiles(page, desktop.files);
+      const bytes = Buffer.from(await page.evaluate(out => Array.from(FS.readFile('/kob/' + out)), desktop.out));
+      assert.match(said, new RegExp(`^Read ${name}: .*Wrote ${desktop.out}: .* ${desktop.out} is in the folder\\.$`));
+      if (same === 'bytes') {
+        assert.deepEqual(bytes, desktop.bytes);
+        assert.equal(said, [...desktop.report, `${desktop.out} is in the folder.`].join(' '));
+        return;
+      }
+      const [shown, expected] = [readK10(bytes), readK10(desktop.bytes)];
+      assert.deepEqual(shown.dots, expected.dots);
+      if (same === 'polygons') assert.deepEqual(shown.polygons.sort(), expected.polygons.sort());
+      const [a, b] = [surfaceOfRamps(shown), surfaceOfRamps(expected)];
+      assert.deepEqual(Object.keys(a).sort(), Object.keys(b).sort());
+      for (const ramp of Object.keys(b)) assert.ok(Math.abs(a[ramp] - b[ramp]) <= 1e-9 * b[ramp], `ramp ${ramp}`);
+    });
+  }
+  // Assimp places each node's meshes by the node's transform and its parents', a mesh on two
+  // nodes twice; the page does the same with what assimpjs gives.
+  await t.test('a glTF file whose nodes move, scale and repeat its mesh (bytes)', async () => {
+    const { files } = desktopImport('ship.k10', 'nodes.gltf', true);
+    const gltf = JSON.parse(files[0][1]);
+    gltf.buffers[0].uri = 'data:application/octet-stream;base64,' + files[1][1].toString('base64');
+    gltf.nodes = [{ children: [1, 2], translation: [10, 0, -4], scale: [2, 0.5, 2] }, { mesh: 0 },
+                  { mesh: 0, translation: [0, 100, 0] }];
+    gltf.scenes = [{ nodes: [0] }];
+    const dir = scratchFolder('kob-import-');
+    fs.writeFileSync(path.join(dir, 'nodes.gltf'), JSON.stringify(gltf));
+    const report = execFileSync(k10, ['import', 'nodes.gltf', '-o', 'nodes.k10'], { cwd: dir, encoding: 'utf8' });
+    const said = await dropFiles(page, [['nodes.gltf', fs.readFileSync(path.join(dir, 'nodes.gltf'))]]);
+    assert.equal(said, [...report.trim().split('\n'), 'nodes.k10 is in the folder.'].join(' '));
+    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/nodes.k10')))),
+                     fs.readFileSync(path.join(dir, 'nodes.k10')));
+  });
+  // Far past the limits, in two colours: meshoptimizer's simplifier, built in the page from
+  // the source of the version k10 links, must simplify it as k10 does.
+  await t.test('a sphere of 2400 triangles in two colours, simplified (bytes)', async () => {
+    const [rings, segments] = [30, 40];
+    const lines = [];
+    for (let r = 0; r <= rings; r++)
+      for (let k = 0; k < segments; k++) {
+        const [a, b] = [Math.PI * r / rings, 2 * Math.PI * k / segments];
+        const colour = r < rings / 2 ? '0.9 0.1 0.1' : '0.1 0.2 0.9';
+        lines.push(`v ${(100 * Math.sin(a) * Math.cos(b)).toFixed(4)} ${(100 * Math.cos(a)).toFixed(4)} ` +
+                   `${(100 * Math.sin(a) * Math.sin(b)).toFixed(4)} ${colour}`);
+      }
+    const at = (r, k) => r * segments + (k % segments) + 1;
+    for (let r = 0; r < rings; r++)
+      for (let k = 0; k < segments; k++)
+        lines.push(`f ${at(r, k)} ${at(r + 1, k)} ${at(r + 1, k + 1)}`, `f ${at(r, k)} ${at(r + 1, k + 1)} ${at(r, k + 1)}`);
+    const dir = scratchFolder('kob-import-');
+    fs.writeFileSync(path.join(dir, 'sphere.obj'), lines.join('\n') + '\n');
+    const report = execFileSync(k10, ['import', 'sphere.obj', '-o', 'sphere.k10'], { cwd: dir, encoding: 'utf8' });
+    assert.match(report, /Simplified to /);
+    const said = await dropFiles(page, [['sphere.obj', fs.readFileSync(path.join(dir, 'sphere.obj'))]]);
+    assert.equal(said, [...report.trim().split('\n'), 'sphere.k10 is in the folder.'].join(' '));
+    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kob/sphere.k10')))),
+                     fs.readFileSync(path.join(dir, 'sphere.k10')));
+  });
+  await t.test('two drops in a row are imported one after the other', async () => {
+    const meshes = [desktopImport('cube.k10', 'first.stl'), desktopImport('ship.k10', 'second.stl')];
+    await page.evaluate(async meshes => {
+      for (const [name, bytes] of meshes) {
+        const data = new DataTransfer();
+        data.items.add(new File([new Uint8Array(bytes)], name));
+        document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+      }
+      while (!FS.analyzePath('/kob/first.k10').exists || !FS.analyzePath('/kob/second.k10').exists)
+        await new Promise(r => setTimeout(r, 10));
+    }, meshes.map(m => [m.files[0][0], Array.from(m.mesh)]));
+    for (const m of meshes)
+      assert.deepEqual(Buffer.from(await page.evaluate(out => Array.from(FS.readFile('/kob/' + out)), m.out)), m.bytes);
+  });
+  assert.equal(await importerLoaded(), true);
+  const listed = await page.$$eval('#kob-files li span', spans => spans.map(s => s.textContent));
+  for (const [, name] of cases) assert.ok(listed.includes(name.replace(/\.[^.]*$/, '.k10')), name);
+  assert.equal(await page.evaluate(() => FS.readdir('/kob').some(n => /\.mtl$/.test(n))), false);
+  await page.close();
+});
+
+test('a damaged or hostile mesh gives a sentence, and the folder loses nothing', async t => {
+  const page = await browser.newPage();
+  await open(page);
+  const house = fs.readFileSync(path.join(samples, 'house.k10'));
+  const glb = desktopImport('cube.k10', 'cube.glb').mesh;
+  // The sentence k10 gives the same file on the desktop.
+  const desktopSays = (name, bytes) => {
+    const dir = scratchFolder('kob-import-');
+    fs.writeFileSync(path.join(dir, name), bytes);
+    try {
+      execFileSync(k10, ['import', name, '-o', 'out.k10'], { cwd: dir, stdio: 'pipe' });
+    } catch (e) {
+      return e.stderr.toString().trim().replace(/^k10: /, '');
+    }
+    assert.fail(`k10 imported ${name}`);
+  };
+  const gltf = JSON.stringify({ asset: { version: '2.0' }, buffers: [{ uri: '../secret.bin', byteLength: 36 }] });
+  // [what, the file's name, its bytes, the sentence under the canvas]
+  const cases = [
+    ['a GLB cut short', 'damaged.glb', glb.subarray(0, 1000), desktopSays('damaged.glb', glb.subarray(0, 1000))],
+    ['an OBJ face on a word', 'damaged.obj', Buffer.from('v 0 0 0\nv 1 0 0\nf 1 2 x\n'),
+     desktopSays('damaged.obj', 'v 0 0 0\nv 1 0 0\nf 1 2 x\n')],
+    ['binary noise as PLY', 'damaged.ply', house, desktopSays('damaged.ply', house)],
+    ['a glTF naming a buffer beside it', 'damaged.gltf', Buffer.from(gltf),
+     'damaged.gltf: cannot read it: it needs another file, and the page reads only the files dropped with it that would lie beside it.'],
+  ];
+  // Each mesh's object would be damaged.k10, which the folder holds already.
+  assert.equal(await dropFiles(page, [['damaged.k10', house]]).then(s => /is in the folder/.test(s)), true);
+  for (const [what, name, bytes, sentence] of cases) {
+    await t.test(what, async () => {
+      const before = await folderFiles(page);
+      assert.equal(await dropFiles(page, [[name, bytes]]), sentence);
+      assert.deepEqual(await folderFiles(page), before);
+    });
+  }
+
+  await t.test('an import past its time is stopped, and the next one starts afresh', async () => {
+    const before = await folderFiles(page);
+    const mesh = desktopImport('ship.k10', 'slow.obj').mesh;
+    await page.evaluate(() => { Module.kobImportTimeoutMs = 1; });
+    assert.equal(await dropFiles(page, [['slow.obj', mesh]]), 'slow.obj: the import took longer than 0.001 seconds and was stopped.');
+    assert.deepEqual(await folderFiles(page), before);
+    await page.evaluate(() => { Module.kobImportTimeoutMs = 60000; });
+    assert.match(await dropFiles(page, [['slow.obj', mesh]]), /Wrote slow\.k10: .* slow\.k10 is in the folder\.$/);
+  });
   await page.close();
 });
