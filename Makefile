@@ -123,14 +123,14 @@ test-gltf: build
 test-web: web
 	@cmake --build $(BUILD) -j $(JOBS) --target kob_replay
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
-	cd web/test && KOB_WEB_DIR=../../$(WEB_BUILD) KOB_REPLAY=../../$(BUILD)/kob_replay node --test web.test.mjs
+	cd web/test && KOB_WEB_DIR=$(abspath $(WEB_BUILD)) KOB_REPLAY=$(abspath $(BUILD))/kob_replay node --test web.test.mjs
 
 # The page's figures beside their targets: its size, time to its first frame, and its CPU
 # (spinning and still) above an empty animation-frame page, beside desktop kob + Xvfb.
 # KOB_BENCH_DISPLAY picks the X display number for the desktop run (289 unless set).
 bench-web: web
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
-	cd web/test && KOB_WEB_DIR=../../$(WEB_BUILD) KOB_NATIVE=../../$(BUILD)/kob node measure.mjs
+	cd web/test && KOB_WEB_DIR=$(abspath $(WEB_BUILD)) KOB_NATIVE=$(abspath $(BUILD))/kob node measure.mjs
 
 install: build
 	cmake --install $(BUILD)

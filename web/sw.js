@@ -4,6 +4,10 @@
 const kStore = 'kob-@KOB_BUILD@';
 const kFiles = ['kob.html', 'kob.js', 'kob.wasm', 'kob-thumbs.js', 'kob-thumbs.wasm', 'thumbs-worker.js',
                 'manifest.webmanifest', 'icon.svg'];
+// The importer is large and loaded only when a mesh is dropped: it is stored after the page's
+// own files, in the background, and whenever the page fetches it, so that imports work
+// offline too without holding up the first visit.
+const kImporterFiles = ['importer-worker.js', 'kob-import.js', 'kob-import.wasm', 'assimpjs.js', 'assimpjs.wasm'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(kStore).then(store => store.addAll(kFiles)).then(() => self.skipWaiting()));
@@ -13,6 +17,7 @@ self.addEventListener('activate', event => {
   event.waitUntil((async () => {
     for (const name of await caches.keys()) if (name !== kStore) await caches.delete(name);
     await self.clients.claim();
+    caches.open(kStore).then(store => store.addAll(kImporterFiles)).catch(() => {});
   })());
 });
 
@@ -22,6 +27,13 @@ self.addEventListener('fetch', event => {
   // starts offline whatever it was opened with.
   event.respondWith((async () => {
     const stored = await caches.match(event.request, { cacheName: kStore, ignoreSearch: true });
-    return stored || fetch(event.request);
+    if (stored) return stored;
+    const fetched = await fetch(event.request);
+    const name = new URL(event.request.url).pathname.split('/').pop();
+    if (fetched.ok && kImporterFiles.includes(name)) {
+      const copy = fetched.clone();
+      event.waitUntil(caches.open(kStore).then(store => store.put(event.request, copy)));
+    }
+    return fetched;
   })());
 });

@@ -322,9 +322,19 @@ test('the page installs as an app and starts again with no network', async () =>
   const cdp = await page.createCDPSession();
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, []);
+  // The importer is stored too, after the page's own files, so that a mesh imports offline.
+  await page.waitForFunction(async () => {
+    for (const key of await caches.keys()) {
+      const store = await caches.open(key);
+      if (await store.match('kob-import.wasm') && await store.match('assimpjs.wasm')) return true;
+    }
+    return false;
+  }, { timeout: 30000 });
   await new Promise(resolve => { own.close(resolve); own.closeAllConnections(); });
   await page.reload();
   await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  const { files, out } = desktopImport('cube.k10', 'offline.obj');
+  assert.match(await dropFiles(page, files), new RegExp(`${out} is in the folder`));
   await page.close();
 });
 
