@@ -64,6 +64,7 @@ class Triangles {
     kUpright,     // an upright edge
     kBorders,     // corners on, and one either side of, the page's edges and middle
     kDegenerate,  // corners in one line, or repeated
+    kLimit,       // corners on, and a pixel either side of, +-2^20, and on the page
     kKinds
   };
   Triangle Make(int kind) {
@@ -97,6 +98,15 @@ class Triangles {
         static const int xs[] = {INT_MIN, -32768, -1, 0, 1, 159, 160, 318, 319, 320, 321, 32767, INT_MAX};
         static const int ys[] = {INT_MIN, -32768, -1, 0, 1, 119, 120, 238, 239, 240, 241, 32767, INT_MAX};
         for (int k = 0; k < 3; k++) t.x[k] = xs[Below(13)], t.y[k] = ys[Below(13)];
+        break;
+      }
+      case kLimit: {
+        static const int far[] = {-(1 << 20) - 1, -(1 << 20), -(1 << 20) + 1,
+                                  (1 << 20) - 1,  1 << 20,    (1 << 20) + 1};
+        for (int k = 0; k < 3; k++) {
+          t.x[k] = Below(3) ? far[Below(6)] : Between(-10, 330);
+          t.y[k] = Below(3) ? far[Below(6)] : Between(-10, 250);
+        }
         break;
       }
       default: {  // degenerate
@@ -206,6 +216,14 @@ TEST_F(TriangleFill, WritesExactlyThePixelsOfTheTopLeftRule) {
       {{0, 319, 319}, {0, 0, 239}},                          // corners on the last column and row
       {{-32768, 32767, 0}, {-32768, 0, 32767}},              // the editor's range
   };
+  // Edges nearly 2^21 rows high, with x a whole number or just past one on some page rows: an
+  // edge walked with too little precision, or rounded the wrong way, is a pixel off there.
+  const int dy = (1 << 21) - 1, ya = -(1 << 20) + 1;  // 7 * 7 * 127 * 337 rows
+  for (int dx : {dy / 7, -dy / 7, dy / 127, dy / 337, 1, -1, 2, (1 << 20) + 1, -(1 << 20) - 1}) {
+    const int x0 = 160 - dx / 2;
+    cases.push_back({{x0, x0 + dx, 300}, {ya, ya + dy, 100}});
+    cases.push_back({{x0, x0 + dx, 20}, {ya, ya + dy, 200}});
+  }
   Triangles make;
   for (int kind = 0; kind < Triangles::kKinds; kind++)
     for (int i = 0; i < 60; i++) cases.push_back(make.Make(kind));
@@ -295,6 +313,9 @@ TEST_F(TriangleFill, PicturesMatchTheRecordedOnes) {
       {"stars", kFan + 2, false, 200, 0xb367dcccf0a2c6e5},
       {"convex fans, held", kFan + 0, true, 150, 0x599218418e47c924},
       {"crossing fans, held", kFan + 1, true, 200, 0x9c0d65b00106748e},
+      {"limit", Triangles::kLimit, false, 0, 0x0891aeafc2726f9e},
+      {"convex fans, at the limit", kFan + 0, false, 1 << 20, 0x4fd6418b6723ca65},
+      {"crossing fans, at the limit", kFan + 1, false, 1 << 20, 0x39476c9ddc2a9e85},
   };
   Triangles make;
   std::string table;
@@ -305,7 +326,7 @@ TEST_F(TriangleFill, PicturesMatchTheRecordedOnes) {
     EXPECT_EQ(h, g.recorded) << g.name;
     EXPECT_TRUE(GuardsIntact()) << g.name;
     char line[120];
-    std::snprintf(line, sizeof line, "  %-22s 0x%016llx\n", g.name, static_cast<unsigned long long>(h));
+    std::snprintf(line, sizeof line, "  %-28s 0x%016llx\n", g.name, static_cast<unsigned long long>(h));
     table += line;
   }
   if (!same) std::printf("The checksums as they now stand:\n%s", table.c_str());
