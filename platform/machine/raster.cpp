@@ -30,6 +30,9 @@ Bytes16 Splat(uint8_t color) {
 }
 
 inline void Store16(uint8_t* at, Bytes16 v) { std::memcpy(at, &v, 16); }
+inline void Store64(uint8_t* at, Bytes16 v) {
+  Store16(at, v), Store16(at + 16, v), Store16(at + 32, v), Store16(at + 48, v);
+}
 
 // A run of count >= 1 bytes of the colour in every byte of v, written in place by a few
 // stores that overlap inside the run rather than by a call: a triangle's rows are mostly a
@@ -43,9 +46,9 @@ inline void FillRun(uint8_t* at, Bytes16 v, size_t count) {
     if (count <= 64) {
       Store16(at, v), Store16(at + 16, v), Store16(end - 32, v), Store16(end - 16, v);
     } else if (count <= 128) {
-      for (int i = 0; i < 64; i += 16) Store16(at + i, v), Store16(end - 64 + i, v);
+      Store64(at, v), Store64(end - 64, v);
     } else if (count <= 256) {
-      for (int i = 0; i < 128; i += 16) Store16(at + i, v), Store16(end - 128 + i, v);
+      Store64(at, v), Store64(at + 64, v), Store64(end - 128, v), Store64(end - 64, v);
     } else {
       FillBytes(at, v[0], count);
     }
@@ -192,11 +195,12 @@ class EdgeWalker {
 // fixed point, exactly: see FixedEdgeWalker.
 constexpr i64 kFixedWalkLimit = i64{1} << 20;
 
-// floor(n / d) for d > 0.
-i64 FloorDiv(i64 n, i64 d) {
+// floor(n / d) and ceil(n / d) for d > 0.
+i64 FloorQuotient(i64 n, i64 d) {
   const i64 q = n / d;
   return n % d < 0 ? q - 1 : q;
 }
+i64 CeilQuotient(i64 n, i64 d) { return -FloorQuotient(-n, d); }
 
 // The same x as EdgeWalker on every scanline, stepped by one addition. The edge's
 // ceil(x) is floor(u) for u = (exact x) + (dy - 1) / dy, a fraction over dy whose distance
@@ -209,10 +213,15 @@ class FixedEdgeWalker {
   FixedEdgeWalker() = default;
   FixedEdgeWalker(i64 xa, i64 ya, i64 xb, i64 yb, i64 y) {
     const i64 dy = yb - ya, dx = xb - xa;
-    step_ = -FloorDiv(-dx * kOne, dy);
+    step_ = CeilQuotient(dx * kOne, dy);
+    // u at row y is xa + t / dy; rounded up to 32.32 in one division where t * 2^32 fits.
     const i64 t = (y - ya) * dx + dy - 1;
-    const i64 q = FloorDiv(t, dy), r = t - q * dy;
-    u_ = (xa + q) * kOne + (r * kOne + dy - 1) / dy;
+    if (t > -kOne / 2 && t < kOne / 2) {
+      u_ = xa * kOne + CeilQuotient(t * kOne, dy);
+    } else {
+      const i64 q = FloorQuotient(t, dy), r = t - q * dy;
+      u_ = (xa + q) * kOne + CeilQuotient(r * kOne, dy);
+    }
   }
   i64 x() const { return u_ >> 32; }  // floor, the shift being arithmetic
   void Next() { u_ += step_; }
