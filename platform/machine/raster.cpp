@@ -195,6 +195,8 @@ class EdgeWalker {
 // fixed point, exactly: see FixedEdgeWalker.
 constexpr i64 kFixedWalkLimit = i64{1} << 20;
 
+bool WithinFixedWalkLimit(i64 v) { return v >= -kFixedWalkLimit && v <= kFixedWalkLimit; }
+
 // floor(n / d) and ceil(n / d) for d > 0.
 i64 FloorQuotient(i64 n, i64 d) {
   const i64 q = n / d;
@@ -340,8 +342,8 @@ bool SplitConvexOutline(const int* xs, const int* ys, int n, ChainOutline* out) 
 
 // Fills an outline in one pass, one span per row between its two chains; the edge walkers
 // give the same exact x as in each fan triangle, so the pixels are the same.
-template <typename Filler>
-void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
+template <typename Filler, typename Walker>
+void WalkChainOutline(const FillTarget& target, const ChainOutline& outline) {
   const Edge* left = outline.left;
   const Edge* right = outline.right;
   const Edge* left_end = left + outline.left_count;
@@ -351,19 +353,35 @@ void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
   if (y_begin >= y_end) return;
   while (left->yb <= y_begin) left++;
   while (right->yb <= y_begin) right++;
-  EdgeWalker lw(left->xa, left->ya, left->xb, left->yb, y_begin);
-  EdgeWalker rw(right->xa, right->ya, right->xb, right->yb, y_begin);
+  Walker lw(left->xa, left->ya, left->xb, left->yb, y_begin);
+  Walker rw(right->xa, right->ya, right->xb, right->yb, y_begin);
   Filler fill(target);
   for (i64 y = y_begin;;) {
     const i64 stop = std::min({left->yb, right->yb, y_end});
     FillBetween(fill, lw, rw, y, stop);
     y = stop;
     if (y >= y_end) break;
-    if (left->yb == y && ++left < left_end) lw = EdgeWalker(left->xa, left->ya, left->xb, left->yb, y);
-    if (right->yb == y && ++right < right_end) rw = EdgeWalker(right->xa, right->ya, right->xb, right->yb, y);
+    if (left->yb == y && ++left < left_end) lw = Walker(left->xa, left->ya, left->xb, left->yb, y);
+    if (right->yb == y && ++right < right_end) rw = Walker(right->xa, right->ya, right->xb, right->yb, y);
     if (left == left_end || right == right_end) break;  // both chains end on the bottom row
   }
   fill.Flush();
+}
+
+bool WithinFixedWalkLimit(const Edge* edges, int count) {
+  for (int i = 0; i < count; i++)
+    if (!WithinFixedWalkLimit(edges[i].xa) || !WithinFixedWalkLimit(edges[i].ya) ||
+        !WithinFixedWalkLimit(edges[i].xb) || !WithinFixedWalkLimit(edges[i].yb))
+      return false;
+  return true;
+}
+
+template <typename Filler>
+void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
+  if (WithinFixedWalkLimit(outline.left, outline.left_count) &&
+      WithinFixedWalkLimit(outline.right, outline.right_count))
+    WalkChainOutline<Filler, FixedEdgeWalker>(target, outline);
+  else WalkChainOutline<Filler, EdgeWalker>(target, outline);
 }
 
 // The end of the longest run of the fan's triangles (0, j + 1, j + 2), j from first on, that
@@ -471,8 +489,6 @@ void WalkTriangle(const FillTarget& target, i64 xt, i64 yt, i64 xm, i64 ym, i64 
   fill.Flush();
 }
 
-bool WithinFixedWalkLimit(i64 v) { return v >= -kFixedWalkLimit && v <= kFixedWalkLimit; }
-
 template <typename Filler>
 void FillTriangleWith(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
   i64 p[3][2] = {{x0, y0}, {x1, y1}, {x2, y2}};
@@ -551,6 +567,8 @@ void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int 
 
 void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
   if (target.coverage) FillFanWith<OpenSpanFiller>(target, xs, ys, n);
+  else if (n > 0 && *std::min_element(xs, xs + n) >= 0 && *std::max_element(xs, xs + n) <= kPageWidth)
+    FillFanWith<InsideSpanFiller>(target, xs, ys, n);
   else FillFanWith<SpanFiller>(target, xs, ys, n);
 }
 
