@@ -166,8 +166,11 @@ class Triangles {
 // alone: rows from the top corner's down to, not including, the bottom corner's; on each, from
 // the left boundary's exact x (inclusive) to the right one's (exclusive).
 bool Covers(const Triangle& t, i64 x, i64 y) {
-  int order[3] = {0, 1, 2};
-  std::sort(order, order + 3, [&](int a, int b) { return t.y[a] < t.y[b]; });
+  int order[3] = {0, 1, 2};  // the corners top to bottom
+  auto order_pair = [&](int i, int j) {
+    if (t.y[order[j]] < t.y[order[i]]) std::swap(order[i], order[j]);
+  };
+  order_pair(0, 1), order_pair(1, 2), order_pair(0, 1);
   const i64 xt = t.x[order[0]], yt = t.y[order[0]], xm = t.x[order[1]], ym = t.y[order[1]];
   const i64 xb = t.x[order[2]], yb = t.y[order[2]];
   if (y < yt || y >= yb) return false;
