@@ -209,7 +209,7 @@ i64 CeilQuotient(i64 n, i64 d) { return -FloorQuotient(-n, d); }
 // below the next integer is at least 1 / dy; u and its step are kept in 32.32 fixed point
 // rounded up, so after n steps the value is above u by less than (n + 1) / 2^32. For corners
 // within kFixedWalkLimit, dy <= 2^21, and a walk stays on the page's rows (n < 240), that is
-// less than 1 / dy, and floor gives the exact ceil. Every product stays below 2^54.
+// less than 1 / dy, and floor gives the exact ceil. Every product fits in 64 bits.
 class FixedEdgeWalker {
  public:
   FixedEdgeWalker() = default;
@@ -556,8 +556,8 @@ void FillRect(uint8_t* page, uint8_t color, int x0, int y0, int x1, int y1) {
   fill.Flush();
 }
 
-// The shapes' fills are built twice, with and without the coverage map, so that the plain
-// one keeps its tight row loop.
+// The shapes' fills are built once for each way of writing spans (through the coverage map,
+// unclipped for a shape on the page's columns, clipped), so that each keeps its tight row loop.
 void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
   const bool inside = std::min({x0, x1, x2}) >= 0 && std::max({x0, x1, x2}) <= kPageWidth;
   if (target.coverage) FillTriangleWith<OpenSpanFiller>(target, x0, y0, x1, y1, x2, y2);
