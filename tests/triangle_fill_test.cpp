@@ -49,8 +49,9 @@ struct Triangle {
 
 int Clamp(i64 v) { return static_cast<int>(std::clamp<i64>(v, INT_MIN, INT_MAX)); }
 
-// Triangles of every kind the fill must get right, from a fixed seed (the generator's output
-// is the same on every platform).
+// Triangles of every kind the fill must get right, from a fixed seed: the generator gives the
+// same corners on every platform (the fans' corners go through cos and sin, so their
+// checksums hold for one C library's).
 class Triangles {
  public:
   enum Kind {
