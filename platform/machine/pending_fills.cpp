@@ -40,13 +40,18 @@ void Fill(const FillTarget& target, const Shape& shape) {
 // The box of the pixels a shape can reach, clipped to the page: every pixel lies at or right
 // of the leftmost corner and left of one past the rightmost, on rows from the top corner's
 // down to (not including) the bottom corner's.
+// By min and max rather than minmax_element, whose branches a triangle's random corners
+// mispredict.
 void SetBox(Shape& shape, const int* xs, const int* ys, int n) {
-  const auto [left, right] = std::minmax_element(xs, xs + n);
-  const auto [top, bottom] = std::minmax_element(ys, ys + n);
-  shape.left = std::clamp(*left, 0, kPageWidth);
-  shape.right = std::clamp(*right, -1, kPageWidth - 1) + 1;
-  shape.top = std::clamp(*top, 0, kPageHeight);
-  shape.bottom = std::clamp(*bottom, 0, kPageHeight);
+  int left = xs[0], right = xs[0], top = ys[0], bottom = ys[0];
+  for (int i = 1; i < n; i++) {
+    left = std::min(left, xs[i]), right = std::max(right, xs[i]);
+    top = std::min(top, ys[i]), bottom = std::max(bottom, ys[i]);
+  }
+  shape.left = std::clamp(left, 0, kPageWidth);
+  shape.right = std::clamp(right, -1, kPageWidth - 1) + 1;
+  shape.top = std::clamp(top, 0, kPageHeight);
+  shape.bottom = std::clamp(bottom, 0, kPageHeight);
 }
 
 int64_t Area(const Shape& shape) {

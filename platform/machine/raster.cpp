@@ -23,43 +23,62 @@ using i128 = __int128;
 
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
-// A run of count >= 1 bytes, written in place by stores that overlap inside the run rather
-// than by a call: a triangle's rows are mostly a few dozen bytes, where the call and its
-// dispatch cost more than the stores. Long runs (whole rows one under the other) go to
-// memset, which is faster there.
-inline void FillRun(uint8_t* at, uint8_t color, size_t count) {
-  if (count >= 256) {
-    FillBytes(at, color, count);
+Bytes16 Splat(uint8_t color) {
+  Bytes16 v;
+  for (int i = 0; i < 16; i++) v[i] = color;
+  return v;
+}
+
+inline void Store16(uint8_t* at, Bytes16 v) { std::memcpy(at, &v, 16); }
+inline void Store64(uint8_t* at, Bytes16 v) {
+  Store16(at, v), Store16(at + 16, v), Store16(at + 32, v), Store16(at + 48, v);
+}
+
+// A run of count >= 1 bytes of the colour in every byte of v, written in place by a few
+// stores that overlap inside the run rather than by a call: a triangle's rows are mostly a
+// few dozen bytes, where the call and its dispatch cost more than the stores. The number of
+// stores depends only on the run's size class, which neighbouring rows share, so the branches
+// are predicted where a loop's exit would not be. Long runs (whole rows one under the other)
+// go to memset, which is faster there.
+inline void FillRun(uint8_t* at, Bytes16 v, size_t count) {
+  uint8_t* const end = at + count;
+  if (count > 32) {
+    if (count <= 64) {
+      Store16(at, v), Store16(at + 16, v), Store16(end - 32, v), Store16(end - 16, v);
+    } else if (count <= 128) {
+      Store64(at, v), Store64(end - 64, v);
+    } else if (count <= 256) {
+      Store64(at, v), Store64(at + 64, v), Store64(end - 128, v), Store64(end - 64, v);
+    } else {
+      FillBytes(at, v[0], count);
+    }
     return;
   }
   if (count >= 16) {
-    Bytes16 v;
-    for (int i = 0; i < 16; i++) v[i] = color;
-    uint8_t* const last = at + count - 16;
-    for (uint8_t* p = at; p < last; p += 16) std::memcpy(p, &v, 16);
-    std::memcpy(last, &v, 16);
+    Store16(at, v), Store16(end - 16, v);
     return;
   }
+  const uint8_t color = v[0];
   if (count >= 8) {
-    const uint64_t v = color * uint64_t{0x0101010101010101};
-    std::memcpy(at, &v, 8);
-    std::memcpy(at + count - 8, &v, 8);
+    const uint64_t w = color * uint64_t{0x0101010101010101};
+    std::memcpy(at, &w, 8);
+    std::memcpy(end - 8, &w, 8);
     return;
   }
   if (count >= 4) {
-    const uint32_t v = color * uint32_t{0x01010101};
-    std::memcpy(at, &v, 4);
-    std::memcpy(at + count - 4, &v, 4);
+    const uint32_t w = color * uint32_t{0x01010101};
+    std::memcpy(at, &w, 4);
+    std::memcpy(end - 4, &w, 4);
     return;
   }
-  at[0] = at[count / 2] = at[count - 1] = color;
+  at[0] = at[count / 2] = end[-1] = color;
 }
 
 // Collects the spans of one shape, row after row, and fills each run of adjacent bytes
 // at once: whole rows one under the other become a single fill.
 class SpanFiller {
  public:
-  explicit SpanFiller(const FillTarget& target) : mem_(target.page), color_(target.color) {}
+  explicit SpanFiller(const FillTarget& target) : mem_(target.page), color_(Splat(target.color)) {}
   // Adds [x0, x1) of row y (a row of the page); the columns are clipped here.
   void Add(i64 y, i64 x0, i64 x1) {
     x0 = std::max<i64>(x0, 0);
@@ -79,8 +98,24 @@ class SpanFiller {
 
  private:
   uint8_t* mem_;
-  uint8_t color_;
+  Bytes16 color_;
   i64 begin_ = 0, end_ = 0;  // the run not yet filled, as offsets into the page
+};
+
+// Takes the spans of a shape whose corners all lie on the page's columns, [0, kPageWidth]:
+// every span is then inside its row, and none reaches the row's end to join the next row's,
+// so each is written as it comes, with no clipping.
+class InsideSpanFiller {
+ public:
+  explicit InsideSpanFiller(const FillTarget& target) : mem_(target.page), color_(Splat(target.color)) {}
+  void Add(i64 y, i64 x0, i64 x1) {
+    if (x0 < x1) FillRun(mem_ + y * kPageWidth + x0, color_, static_cast<size_t>(x1 - x0));
+  }
+  void Flush() {}
+
+ private:
+  uint8_t* mem_;
+  Bytes16 color_;
 };
 
 // Takes a shape's spans like SpanFiller, but fills only the runs of them that the target's
@@ -88,7 +123,7 @@ class SpanFiller {
 class OpenSpanFiller {
  public:
   explicit OpenSpanFiller(const FillTarget& target)
-      : mem_(target.page), color_(target.color), coverage_(target.coverage) {}
+      : mem_(target.page), color_(Splat(target.color)), coverage_(target.coverage) {}
   void Add(i64 y, i64 x0, i64 x1) {
     x0 = std::max<i64>(x0, 0);
     x1 = std::min<i64>(x1, kPageWidth);
@@ -101,13 +136,13 @@ class OpenSpanFiller {
   // Out of line: once the front shapes are down, most spans are hidden and never get here.
   [[gnu::noinline]] void AddOpenRuns(i64 y, i64 x0, i64 x1) {
     uint8_t* row = mem_ + y * kPageWidth;
-    const uint8_t color = color_;
+    const Bytes16 color = color_;
     coverage_->Cover(static_cast<int>(y), static_cast<int>(x0), static_cast<int>(x1),
                      [row, color](int a, int b) { FillRun(row + a, color, static_cast<size_t>(b - a)); });
   }
 
   uint8_t* mem_;
-  uint8_t color_;
+  Bytes16 color_;
   PageCoverage* coverage_;
 };
 
@@ -156,13 +191,55 @@ class EdgeWalker {
   i64 dy_ = 1, step_ = 0, step_rem_ = 0, x_ = 0, err_ = 0;
 };
 
+// Corners within this far of the origin (in both coordinates) let an edge be walked in
+// fixed point, exactly: see FixedEdgeWalker.
+constexpr i64 kFixedWalkLimit = i64{1} << 20;
+
+bool WithinFixedWalkLimit(i64 v) { return v >= -kFixedWalkLimit && v <= kFixedWalkLimit; }
+
+// floor(n / d) and ceil(n / d) for d > 0.
+i64 FloorQuotient(i64 n, i64 d) {
+  const i64 q = n / d;
+  return n % d < 0 ? q - 1 : q;
+}
+i64 CeilQuotient(i64 n, i64 d) { return -FloorQuotient(-n, d); }
+
+// The same x as EdgeWalker on every scanline, stepped by one addition. The edge's
+// ceil(x) is floor(u) for u = (exact x) + (dy - 1) / dy, a fraction over dy whose distance
+// below the next integer is at least 1 / dy; u and its step are kept in 32.32 fixed point
+// rounded up, so after n steps the value is above u by less than (n + 1) / 2^32. For corners
+// within kFixedWalkLimit, dy <= 2^21, and a walk stays on the page's rows (n < 240), that is
+// less than 1 / dy, and floor gives the exact ceil. Every product fits in 64 bits.
+class FixedEdgeWalker {
+ public:
+  FixedEdgeWalker() = default;
+  FixedEdgeWalker(i64 xa, i64 ya, i64 xb, i64 yb, i64 y) {
+    const i64 dy = yb - ya, dx = xb - xa;
+    step_ = CeilQuotient(dx * kOne, dy);
+    // u at row y is xa + t / dy; rounded up to 32.32 in one division where t * 2^32 fits.
+    const i64 t = (y - ya) * dx + dy - 1;
+    if (t > -kOne / 2 && t < kOne / 2) {
+      u_ = xa * kOne + CeilQuotient(t * kOne, dy);
+    } else {
+      const i64 q = FloorQuotient(t, dy), r = t - q * dy;
+      u_ = (xa + q) * kOne + CeilQuotient(r * kOne, dy);
+    }
+  }
+  i64 x() const { return u_ >> 32; }  // floor, the shift being arithmetic
+  void Next() { u_ += step_; }
+
+ private:
+  static constexpr i64 kOne = i64{1} << 32;
+  i64 u_ = 0, step_ = 0;
+};
+
 // Fills scanlines [y_begin, y_end) between two edges, left one inclusive, right exclusive.
 // All state is stepped in local copies, which the compiler keeps in registers across the
 // fills.
-template <typename Filler>
-void FillBetween(Filler& filler, EdgeWalker& left_edge, EdgeWalker& right_edge, i64 y_begin, i64 y_end) {
+template <typename Filler, typename Walker>
+void FillBetween(Filler& filler, Walker& left_edge, Walker& right_edge, i64 y_begin, i64 y_end) {
   Filler fill = filler;
-  EdgeWalker left = left_edge, right = right_edge;
+  Walker left = left_edge, right = right_edge;
   for (i64 y = y_begin; y < y_end; y++) {
     fill.Add(y, left.x(), right.x());
     left.Next();
@@ -265,8 +342,8 @@ bool SplitConvexOutline(const int* xs, const int* ys, int n, ChainOutline* out) 
 
 // Fills an outline in one pass, one span per row between its two chains; the edge walkers
 // give the same exact x as in each fan triangle, so the pixels are the same.
-template <typename Filler>
-void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
+template <typename Filler, typename Walker>
+void WalkChainOutline(const FillTarget& target, const ChainOutline& outline) {
   const Edge* left = outline.left;
   const Edge* right = outline.right;
   const Edge* left_end = left + outline.left_count;
@@ -276,19 +353,35 @@ void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
   if (y_begin >= y_end) return;
   while (left->yb <= y_begin) left++;
   while (right->yb <= y_begin) right++;
-  EdgeWalker lw(left->xa, left->ya, left->xb, left->yb, y_begin);
-  EdgeWalker rw(right->xa, right->ya, right->xb, right->yb, y_begin);
+  Walker lw(left->xa, left->ya, left->xb, left->yb, y_begin);
+  Walker rw(right->xa, right->ya, right->xb, right->yb, y_begin);
   Filler fill(target);
   for (i64 y = y_begin;;) {
     const i64 stop = std::min({left->yb, right->yb, y_end});
     FillBetween(fill, lw, rw, y, stop);
     y = stop;
     if (y >= y_end) break;
-    if (left->yb == y && ++left < left_end) lw = EdgeWalker(left->xa, left->ya, left->xb, left->yb, y);
-    if (right->yb == y && ++right < right_end) rw = EdgeWalker(right->xa, right->ya, right->xb, right->yb, y);
+    if (left->yb == y && ++left < left_end) lw = Walker(left->xa, left->ya, left->xb, left->yb, y);
+    if (right->yb == y && ++right < right_end) rw = Walker(right->xa, right->ya, right->xb, right->yb, y);
     if (left == left_end || right == right_end) break;  // both chains end on the bottom row
   }
   fill.Flush();
+}
+
+bool WithinFixedWalkLimit(const Edge* edges, int count) {
+  for (int i = 0; i < count; i++)
+    if (!WithinFixedWalkLimit(edges[i].xa) || !WithinFixedWalkLimit(edges[i].ya) ||
+        !WithinFixedWalkLimit(edges[i].xb) || !WithinFixedWalkLimit(edges[i].yb))
+      return false;
+  return true;
+}
+
+template <typename Filler>
+void FillChainOutline(const FillTarget& target, const ChainOutline& outline) {
+  if (WithinFixedWalkLimit(outline.left, outline.left_count) &&
+      WithinFixedWalkLimit(outline.right, outline.right_count))
+    WalkChainOutline<Filler, FixedEdgeWalker>(target, outline);
+  else WalkChainOutline<Filler, EdgeWalker>(target, outline);
 }
 
 // The end of the longest run of the fan's triangles (0, j + 1, j + 2), j from first on, that
@@ -371,6 +464,31 @@ void FillOutline(const FillTarget& target, const i64* xs, const i64* ys, int n) 
   fill.Flush();
 }
 
+// Fills the rows [y_begin, y_end) of the triangle with corners (xt, yt), (xm, ym), (xb, yb),
+// top to bottom, its middle corner on the side middle_on_left says.
+template <typename Filler, typename Walker>
+void WalkTriangle(const FillTarget& target, i64 xt, i64 yt, i64 xm, i64 ym, i64 xb, i64 yb,
+                  bool middle_on_left, i64 y_begin, i64 y_end) {
+  Walker longest(xt, yt, xb, yb, y_begin);
+  Filler fill(target);
+
+  // Upper part, between the top and the middle corner.
+  const i64 upper_end = std::min(ym, y_end);
+  if (y_begin < upper_end) {
+    Walker upper(xt, yt, xm, ym, y_begin);
+    if (middle_on_left) FillBetween(fill, upper, longest, y_begin, upper_end);
+    else FillBetween(fill, longest, upper, y_begin, upper_end);
+  }
+  // Lower part, between the middle and the bottom corner.
+  const i64 lower_begin = std::max(ym, y_begin);
+  if (lower_begin < y_end) {
+    Walker lower(xm, ym, xb, yb, lower_begin);
+    if (middle_on_left) FillBetween(fill, lower, longest, lower_begin, y_end);
+    else FillBetween(fill, longest, lower, lower_begin, y_end);
+  }
+  fill.Flush();
+}
+
 template <typename Filler>
 void FillTriangleWith(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
   i64 p[3][2] = {{x0, y0}, {x1, y1}, {x2, y2}};
@@ -386,24 +504,11 @@ void FillTriangleWith(const FillTarget& target, int x0, int y0, int x1, int y1, 
 
   const i64 y_begin = std::max<i64>(yt, target.rows_begin), y_end = std::min<i64>(yb, target.rows_end);
   if (y_begin >= y_end) return;
-  EdgeWalker longest(xt, yt, xb, yb, y_begin);
-  Filler fill(target);
-
-  // Upper part, between the top and the middle corner.
-  const i64 upper_end = std::min(ym, y_end);
-  if (y_begin < upper_end) {
-    EdgeWalker upper(xt, yt, xm, ym, y_begin);
-    if (middle_on_left) FillBetween(fill, upper, longest, y_begin, upper_end);
-    else FillBetween(fill, longest, upper, y_begin, upper_end);
-  }
-  // Lower part, between the middle and the bottom corner.
-  const i64 lower_begin = std::max(ym, y_begin);
-  if (lower_begin < y_end) {
-    EdgeWalker lower(xm, ym, xb, yb, lower_begin);
-    if (middle_on_left) FillBetween(fill, lower, longest, lower_begin, y_end);
-    else FillBetween(fill, longest, lower, lower_begin, y_end);
-  }
-  fill.Flush();
+  const bool fixed = WithinFixedWalkLimit(xt) && WithinFixedWalkLimit(xm) && WithinFixedWalkLimit(xb) &&
+                     WithinFixedWalkLimit(yt) && WithinFixedWalkLimit(yb);
+  if (fixed)
+    WalkTriangle<Filler, FixedEdgeWalker>(target, xt, yt, xm, ym, xb, yb, middle_on_left, y_begin, y_end);
+  else WalkTriangle<Filler, EdgeWalker>(target, xt, yt, xm, ym, xb, yb, middle_on_left, y_begin, y_end);
 }
 
 template <typename Filler>
@@ -451,15 +556,19 @@ void FillRect(uint8_t* page, uint8_t color, int x0, int y0, int x1, int y1) {
   fill.Flush();
 }
 
-// The shapes' fills are built twice, with and without the coverage map, so that the plain
-// one keeps its tight row loop.
+// The shapes' fills are built once for each way of writing spans (through the coverage map,
+// unclipped for a shape on the page's columns, clipped), so that each keeps its tight row loop.
 void FillTriangle(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
+  const bool inside = std::min({x0, x1, x2}) >= 0 && std::max({x0, x1, x2}) <= kPageWidth;
   if (target.coverage) FillTriangleWith<OpenSpanFiller>(target, x0, y0, x1, y1, x2, y2);
+  else if (inside) FillTriangleWith<InsideSpanFiller>(target, x0, y0, x1, y1, x2, y2);
   else FillTriangleWith<SpanFiller>(target, x0, y0, x1, y1, x2, y2);
 }
 
 void FillFan(const FillTarget& target, const int* xs, const int* ys, int n) {
   if (target.coverage) FillFanWith<OpenSpanFiller>(target, xs, ys, n);
+  else if (n > 0 && *std::min_element(xs, xs + n) >= 0 && *std::max_element(xs, xs + n) <= kPageWidth)
+    FillFanWith<InsideSpanFiller>(target, xs, ys, n);
   else FillFanWith<SpanFiller>(target, xs, ys, n);
 }
 
