@@ -8,17 +8,22 @@
 
 #include "geometry/fixedl.h"
 #include "k10/error.h"
+#include "k10/flat_join.h"
 #include "k10/object_file.h"
 #include "k10/output.h"
 #include "k10/ramps.h"
 #include "k10/reader_cage.h"
 #include "k10/shape.h"
 #include "k10/simplify.h"
+#include "k10/topology.h"
 #include "state/state.h"
 
 namespace {
 
 constexpr float kLargestCoordinate = 500.0f;
+// How far off its plane a corner of a polygon joined to fit the polygon limit may stand, in
+// units of the object (the fan KOB draws differs from the triangles by no more).
+constexpr double kMaxBend = 4.0;
 
 struct Placed {
   double factor = 1;
@@ -75,6 +80,33 @@ bool Fits(const Shape& shape, const ImportOptions& o) {
          static_cast<int>(shape.faces.size()) <= o.max_polygons;
 }
 
+// The polygons of a mesh: coplanar triangles joined, and nearly coplanar polygons too where
+// that is needed to fit.
+Shape FitShape(const TriangleMesh& mesh, const ImportOptions& o) {
+  Shape shape = BuildShape(mesh, kMaxVertices, true);
+  if (static_cast<int>(shape.faces.size()) > o.max_polygons)
+    JoinNearlyFlat(shape, o.max_polygons, kMaxVertices, kMaxBend);
+  return shape;
+}
+
+// No open edge where the file had none, and no edge on more faces or wound worse than there.
+bool AsWhole(const Topology& now, const Topology& read) {
+  return (read.open_edges > 0 || now.open_edges == 0) && now.non_manifold_edges <= read.non_manifold_edges &&
+         now.wound_against <= read.wound_against;
+}
+
+void SaySurface(const Topology& now, const Topology& read) {
+  if (now == Topology{}) {
+    std::printf("The surface is closed: every edge lies between two polygons wound alike.\n");
+    return;
+  }
+  std::printf(
+      "The surface is not closed: %d open edges (the file had %d), %d edges on more than two polygons (the "
+      "file had %d), %d edges between polygons wound against each other (the file had %d).\n",
+      now.open_edges, read.open_edges, now.non_manifold_edges, read.non_manifold_edges, now.wound_against,
+      read.wound_against);
+}
+
 }  // namespace
 
 void RunImport(const std::string& in, const std::string& out, const ImportOptions& options) {
@@ -118,20 +150,27 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
   std::printf("Scaled by %g so the largest extent is %d.\n", placed.factor, options.size);
 
   // The file's own polygons are kept as they are unless joining triangles is needed to fit.
+  const Topology read_topology = TopologyOf(mesh);
   Shape shape = BuildShape(mesh, kMaxVertices, false);
-  if (!Fits(shape, options)) shape = BuildShape(mesh, kMaxVertices, true);
+  if (!Fits(shape, options)) shape = FitShape(mesh, options);
   std::string simplifier = "none";
   if (!Fits(shape, options)) {
     const Simplified simplified = SimplifyToFit(
         mesh, options.max_dots, options.max_polygons,
-        [&](const TriangleMesh& m) { return Fits(BuildShape(m, kMaxVertices, true), options); });
+        [&](const TriangleMesh& m) { return Fits(FitShape(m, options), options); },
+        [&](const TriangleMesh& m) { return AsWhole(TopologyOf(FitShape(m, options)), read_topology); });
     const std::string limits =
         std::to_string(options.max_dots) + " dots and " + std::to_string(options.max_polygons) + " polygons";
+    if (!simplified.fits && simplified.fewest_triangles > 0)
+      throw K10Error(in + ": cannot be simplified to within " + limits +
+                     ": no simplifier came down that far (" + "the fewest was " +
+                     std::to_string(simplified.fewest_triangles) + " triangles).");
     if (!simplified.fits)
       throw K10Error(in + ": cannot be simplified to within " + limits +
                      " keeping a quarter of its surface (the best way kept " +
                      std::to_string(static_cast<int>(std::lround(100 * simplified.surface_kept))) + " %).");
-    shape = BuildShape(simplified.mesh, kMaxVertices, true);
+    if (!simplified.fell_back.empty()) std::printf("%s\n", simplified.fell_back.c_str());
+    shape = FitShape(simplified.mesh, options);
     char line[160];
     std::snprintf(line, sizeof line, "%s (error %.2f units)", simplified.simplifier.c_str(),
                   simplified.error);
@@ -145,6 +184,12 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
     std::printf("Left out %d triangles that lie on a line or a point once rounded to whole numbers.\n",
                 shape.collapsed);
   std::printf("Joined %d triangles into %zu convex polygons.\n", shape.triangles, shape.faces.size());
+  if (shape.flat_joins > 0)
+    std::printf(
+        "Joined %d pairs of polygons that lie nearly in one plane to fit %d polygons (a corner at most "
+        "%.2f units off its polygon's plane).\n",
+        shape.flat_joins, options.max_polygons, shape.bend);
+  SaySurface(TopologyOf(shape), read_topology);
 
   PutInObjectArrays(shape);
   SaveObject(out);

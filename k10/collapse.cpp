@@ -1,0 +1,321 @@
+#include "k10/collapse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+// Borders (open edges and edges between colours) are held by planes across them, this much
+// heavier than the surface's own planes for the same area.
+constexpr double kBorderWeight = 10.0;
+// A collapse may turn no triangle by more than this (the cosine of about 78 degrees).
+constexpr double kLeastTurnCosine = 0.2;
+
+Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec Cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double Length(const Vec& a) { return std::sqrt(Dot(a, a)); }
+
+void AddPlane(Quadric& q, const Vec& n, double d, double weight) {
+  q.a[0] += weight * n[0] * n[0];
+  q.a[1] += weight * n[0] * n[1];
+  q.a[2] += weight * n[0] * n[2];
+  q.a[3] += weight * n[1] * n[1];
+  q.a[4] += weight * n[1] * n[2];
+  q.a[5] += weight * n[2] * n[2];
+  for (int k = 0; k < 3; k++) q.b[k] += weight * n[k] * d;
+  q.c += weight * d * d;
+}
+
+void AddQuadric(Quadric& q, const Quadric& r) {
+  for (int k = 0; k < 6; k++) q.a[k] += r.a[k];
+  for (int k = 0; k < 3; k++) q.b[k] += r.b[k];
+  q.c += r.c;
+  q.weight += r.weight;
+}
+
+double Evaluate(const Quadric& q, const Vec& p) {
+  const double x = p[0], y = p[1], z = p[2];
+  const double e = q.a[0] * x * x + 2 * q.a[1] * x * y + 2 * q.a[2] * x * z + q.a[3] * y * y +
+                   2 * q.a[4] * y * z + q.a[5] * z * z + 2 * (q.b[0] * x + q.b[1] * y + q.b[2] * z) + q.c;
+  return std::max(0.0, e);
+}
+
+// The point where q is least, or false when q has no single least point (its planes are
+// near parallel, as on a flat or a cylindrical patch).
+bool Minimum(const Quadric& q, Vec& p) {
+  const double a = q.a[0], b = q.a[1], c = q.a[2], d = q.a[3], e = q.a[4], f = q.a[5];
+  const double det = a * (d * f - e * e) - b * (b * f - c * e) + c * (b * e - c * d);
+  const double size = std::max({std::fabs(a), std::fabs(d), std::fabs(f)});
+  if (!(size > 0) || std::fabs(det) < 1e-7 * size * size * size) return false;
+  const double r[3] = {-q.b[0], -q.b[1], -q.b[2]};
+  p[0] = (r[0] * (d * f - e * e) - b * (r[1] * f - e * r[2]) + c * (r[1] * e - d * r[2])) / det;
+  p[1] = (a * (r[1] * f - e * r[2]) - r[0] * (b * f - c * e) + c * (b * r[2] - r[1] * c)) / det;
+  p[2] = (a * (d * r[2] - r[1] * e) - b * (b * r[2] - r[1] * c) + r[0] * (b * e - c * d)) / det;
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+std::vector<unsigned> AliveTriangles(const Collapse& s, unsigned point) {
+  std::vector<unsigned> alive;
+  for (unsigned t : s.triangles_of_point[point])
+    if (s.triangle_alive[t]) alive.push_back(t);
+  return alive;
+}
+
+std::vector<unsigned> Neighbours(const Collapse& s, const std::vector<unsigned>& triangles, unsigned point) {
+  std::vector<unsigned> n;
+  for (unsigned t : triangles)
+    for (unsigned w : s.triangles[t])
+      if (w != point) n.push_back(w);
+  std::sort(n.begin(), n.end());
+  n.erase(std::unique(n.begin(), n.end()), n.end());
+  return n;
+}
+
+bool Has(const std::array<unsigned, 3>& t, unsigned p) { return t[0] == p || t[1] == p || t[2] == p; }
+
+// A point on an open edge: one of its edges has a single triangle.
+bool OnBorder(const Collapse& s, const std::vector<unsigned>& triangles, unsigned point) {
+  std::map<unsigned, int> count;
+  for (unsigned t : triangles)
+    for (unsigned w : s.triangles[t])
+      if (w != point) count[w]++;
+  for (const auto& [w, n] : count)
+    if (n == 1) return true;
+  return false;
+}
+
+Vec NormalWith(const Collapse& s, unsigned t, unsigned moved_a, unsigned moved_b, const Vec& p) {
+  Vec c[3];
+  for (int k = 0; k < 3; k++) {
+    const unsigned w = s.triangles[t][k];
+    c[k] = w == moved_a || w == moved_b ? p : s.points[w];
+  }
+  return Cross(Sub(c[1], c[0]), Sub(c[2], c[0]));
+}
+
+bool Cheaper(const CollapseEntry& a, const CollapseEntry& b) { return a.cost > b.cost; }
+
+void Queue(Collapse& s, unsigned u, unsigned v) {
+  Quadric q = s.quadrics[u];
+  AddQuadric(q, s.quadrics[v]);
+  const Vec& pu = s.points[u];
+  const Vec& pv = s.points[v];
+  const Vec mid = {(pu[0] + pv[0]) / 2, (pu[1] + pv[1]) / 2, (pu[2] + pv[2]) / 2};
+  Vec best = pu;
+  double cost = Evaluate(q, pu);
+  auto consider = [&](const Vec& p) {
+    const double e = Evaluate(q, p);
+    if (e < cost) cost = e, best = p;
+  };
+  consider(pv);
+  if (s.optimal_placement) {
+    consider(mid);
+    Vec p;
+    // A least point far off the edge is a quadric near a flat one's, not a better place.
+    if (Minimum(q, p) && Length(Sub(p, mid)) <= 2 * Length(Sub(pu, pv)) + 1e-9) consider(p);
+  }
+  s.queue.push_back({cost, u, v, s.version[u], s.version[v], best});
+  std::push_heap(s.queue.begin(), s.queue.end(), Cheaper);
+}
+
+void QueueAllEdges(Collapse& s) {
+  s.queue.clear();
+  for (unsigned t = 0; t < s.triangles.size(); t++) {
+    if (!s.triangle_alive[t]) continue;
+    for (int k = 0; k < 3; k++) {
+      const unsigned a = s.triangles[t][k], b = s.triangles[t][(k + 1) % 3];
+      if (a < b) Queue(s, a, b);
+      else {
+        // An edge met once, from its larger end, is an open one: queue it from here.
+        bool other_side = false;
+        for (unsigned o : s.triangles_of_point[a])
+          if (o != t && s.triangle_alive[o] && Has(s.triangles[o], b)) other_side = true;
+        if (!other_side) Queue(s, b, a);
+      }
+    }
+  }
+}
+
+// Collapses v into u at p if that keeps the surface as it is: a manifold (the link
+// condition), no pinch between two borders, no piece under four points, no triangle turned.
+bool TryCollapse(Collapse& s, unsigned u, unsigned v, const Vec& p) {
+  const std::vector<unsigned> tu = AliveTriangles(s, u), tv = AliveTriangles(s, v);
+  std::vector<unsigned> shared;
+  for (unsigned t : tv)
+    if (Has(s.triangles[t], u)) shared.push_back(t);
+  if (shared.empty() || shared.size() > 2) return false;
+  const std::vector<unsigned> nu = Neighbours(s, tu, u), nv = Neighbours(s, tv, v);
+  std::vector<unsigned> common, opposite;
+  std::set_intersection(nu.begin(), nu.end(), nv.begin(), nv.end(), std::back_inserter(common));
+  for (unsigned t : shared)
+    for (unsigned w : s.triangles[t])
+      if (w != u && w != v) opposite.push_back(w);
+  std::sort(opposite.begin(), opposite.end());
+  if (common != opposite) return false;
+  const bool border_u = OnBorder(s, tu, u), border_v = OnBorder(s, tv, v);
+  if (border_u && border_v && shared.size() == 2) return false;
+  std::vector<unsigned> ring;
+  std::set_union(nu.begin(), nu.end(), nv.begin(), nv.end(), std::back_inserter(ring));
+  const size_t ring_size = ring.size() - 2;  // less u and v themselves
+  if (ring_size < (border_u || border_v ? 2u : 3u)) return false;
+
+  for (const std::vector<unsigned>* around : {&tu, &tv})
+    for (unsigned t : *around) {
+      if (Has(s.triangles[t], u) && Has(s.triangles[t], v)) continue;
+      const Vec before = NormalWith(s, t, u, u, s.points[u]);
+      const Vec after = NormalWith(s, t, u, v, p);
+      const double lb = Length(before), la = Length(after);
+      if (!(la > 1e-12)) return false;
+      if (lb > 1e-12 && Dot(before, after) < kLeastTurnCosine * lb * la) return false;
+    }
+
+  for (unsigned t : shared) {
+    s.triangle_alive[t] = false;
+    s.triangles_left--;
+  }
+  for (unsigned t : tv) {
+    if (!s.triangle_alive[t]) continue;
+    for (unsigned& w : s.triangles[t])
+      if (w == v) w = u;
+    s.triangles_of_point[u].push_back(t);
+  }
+  s.triangles_of_point[v].clear();
+  s.point_alive[v] = false;
+  s.points_left--;
+  Quadric& q = s.quadrics[u];
+  AddQuadric(q, s.quadrics[v]);
+  if (q.weight > 0) s.error = std::max(s.error, std::sqrt(Evaluate(q, p) / q.weight));
+  s.points[u] = p;
+  s.version[u]++;
+  s.version[v]++;
+  s.triangles_of_point[u] = AliveTriangles(s, u);
+  for (unsigned w : Neighbours(s, s.triangles_of_point[u], u)) Queue(s, u, w);
+  return true;
+}
+
+}  // namespace
+
+Collapse StartCollapse(const TriangleMesh& mesh, bool optimal_placement) {
+  Collapse s;
+  s.optimal_placement = optimal_placement;
+  const size_t n = mesh.points.size();
+  s.points.resize(n);
+  for (size_t i = 0; i < n; i++)
+    for (int a = 0; a < 3; a++) s.points[i][a] = mesh.points[i][a];
+  s.quadrics.resize(n);
+  s.triangles_of_point.resize(n);
+  s.point_alive.assign(n, false);
+  s.version.assign(n, 0);
+  for (const Triangle& t : mesh.triangles) {
+    if (t.v[0] == t.v[1] || t.v[1] == t.v[2] || t.v[0] == t.v[2]) continue;
+    const auto index = static_cast<unsigned>(s.triangles.size());
+    s.triangles.push_back({t.v[0], t.v[1], t.v[2]});
+    s.ramps.push_back(t.ramp);
+    for (unsigned w : t.v) {
+      s.triangles_of_point[w].push_back(index);
+      s.point_alive[w] = true;
+    }
+  }
+  s.triangle_alive.assign(s.triangles.size(), true);
+  s.triangles_left = static_cast<int>(s.triangles.size());
+  s.points_left = static_cast<int>(std::count(s.point_alive.begin(), s.point_alive.end(), true));
+
+  // Each triangle's plane, weighted by its area, at its corners; and a plane across each
+  // border, at its two ends.
+  std::map<std::pair<unsigned, unsigned>, std::vector<unsigned>> triangles_of_edge;
+  std::vector<Vec> unit_normal(s.triangles.size(), Vec{0, 0, 0});
+  for (unsigned t = 0; t < s.triangles.size(); t++) {
+    const auto& c = s.triangles[t];
+    const Vec nrm = Cross(Sub(s.points[c[1]], s.points[c[0]]), Sub(s.points[c[2]], s.points[c[0]]));
+    const double length = Length(nrm);
+    for (int k = 0; k < 3; k++) triangles_of_edge[std::minmax(c[k], c[(k + 1) % 3])].push_back(t);
+    if (!(length > 0)) continue;
+    const Vec unit = {nrm[0] / length, nrm[1] / length, nrm[2] / length};
+    unit_normal[t] = unit;
+    const double d = -Dot(unit, s.points[c[0]]);
+    for (unsigned w : c) {
+      AddPlane(s.quadrics[w], unit, d, length / 2);
+      s.quadrics[w].weight += length / 6;
+    }
+  }
+  for (const auto& [edge, around] : triangles_of_edge) {
+    const bool border =
+        around.size() == 1 || (around.size() == 2 && s.ramps[around[0]] != s.ramps[around[1]]);
+    if (!border) continue;
+    const Vec e = Sub(s.points[edge.second], s.points[edge.first]);
+    const double weight = kBorderWeight * Dot(e, e);
+    for (unsigned t : around) {
+      Vec across = Cross(e, unit_normal[t]);
+      const double length = Length(across);
+      if (!(length > 0)) continue;
+      for (double& x : across) x /= length;
+      const double d = -Dot(across, s.points[edge.first]);
+      AddPlane(s.quadrics[edge.first], across, d, weight);
+      AddPlane(s.quadrics[edge.second], across, d, weight);
+    }
+  }
+  QueueAllEdges(s);
+  return s;
+}
+
+bool CollapseTo(Collapse& s, int max_points, int max_triangles) {
+  auto done = [&] { return s.points_left <= max_points && s.triangles_left <= max_triangles; };
+  // An edge turned down may be taken later, once its neighbours have moved: when the queue
+  // runs dry every edge is queued again, until a whole round collapses none.
+  for (bool collapsed_any = true; !done();) {
+    if (s.queue.empty()) {
+      if (!collapsed_any) return false;
+      collapsed_any = false;
+      QueueAllEdges(s);
+      if (s.queue.empty()) return false;
+    }
+    std::pop_heap(s.queue.begin(), s.queue.end(), Cheaper);
+    const CollapseEntry e = s.queue.back();
+    s.queue.pop_back();
+    if (!s.point_alive[e.u] || !s.point_alive[e.v] || s.version[e.u] != e.version_u ||
+        s.version[e.v] != e.version_v)
+      continue;
+    if (TryCollapse(s, e.u, e.v, e.p)) collapsed_any = true;
+  }
+  return true;
+}
+
+TriangleMesh CollapsedMesh(const Collapse& s, bool whole_numbers) {
+  TriangleMesh mesh;
+  std::vector<unsigned> index(s.points.size(), 0);
+  std::vector<bool> used(s.points.size(), false);
+  for (unsigned t = 0; t < s.triangles.size(); t++)
+    if (s.triangle_alive[t])
+      for (unsigned w : s.triangles[t]) used[w] = true;
+  for (unsigned w = 0; w < s.points.size(); w++) {
+    if (!used[w]) continue;
+    Vec p = s.points[w];
+    if (whole_numbers) {
+      // Of the eight whole-number corners around the point, the one nearest its planes.
+      const Vec low = {std::floor(p[0]), std::floor(p[1]), std::floor(p[2])};
+      Vec best = {std::round(p[0]), std::round(p[1]), std::round(p[2])};
+      double least = Evaluate(s.quadrics[w], best);
+      for (int corner = 0; corner < 8; corner++) {
+        const Vec c = {low[0] + (corner & 1), low[1] + ((corner >> 1) & 1), low[2] + ((corner >> 2) & 1)};
+        const double e = Evaluate(s.quadrics[w], c);
+        if (e < least) least = e, best = c;
+      }
+      p = best;
+    }
+    index[w] = static_cast<unsigned>(mesh.points.size());
+    mesh.points.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+  }
+  for (unsigned t = 0; t < s.triangles.size(); t++)
+    if (s.triangle_alive[t]) {
+      const auto& c = s.triangles[t];
+      mesh.triangles.push_back({{index[c[0]], index[c[1]], index[c[2]]}, s.ramps[t]});
+    }
+  return mesh;
+}
