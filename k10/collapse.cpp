@@ -14,6 +14,11 @@ using Vec = std::array<double, 3>;
 constexpr double kBorderWeight = 10.0;
 // A collapse may turn no triangle by more than this (the cosine of about 78 degrees).
 constexpr double kLeastTurnCosine = 0.2;
+// How far, in whole units along each axis, rounding may move a point.
+constexpr int kRoundingReach = 2;
+// Nor make a triangle thinner than this (its height about 3 % of its longest edge), unless it
+// was thinner before.
+constexpr double kLeastShape = 0.05;
 
 Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Vec Cross(const Vec& a, const Vec& b) {
@@ -80,24 +85,22 @@ std::vector<unsigned> Neighbours(const Collapse& s, const std::vector<unsigned>&
 
 bool Has(const std::array<unsigned, 3>& t, unsigned p) { return t[0] == p || t[1] == p || t[2] == p; }
 
-// A point on an open edge: one of its edges has a single triangle.
-bool OnBorder(const Collapse& s, const std::vector<unsigned>& triangles, unsigned point) {
-  std::map<unsigned, int> count;
-  for (unsigned t : triangles)
-    for (unsigned w : s.triangles[t])
-      if (w != point) count[w]++;
-  for (const auto& [w, n] : count)
-    if (n == 1) return true;
-  return false;
-}
-
-Vec NormalWith(const Collapse& s, unsigned t, unsigned moved_a, unsigned moved_b, const Vec& p) {
+// The triangle's normal (twice its area long) with moved_a and moved_b at p, and its shape:
+// 1 for an equilateral triangle, 0 for one on a line.
+struct Corners {
+  Vec normal;
+  double shape;
+};
+Corners With(const Collapse& s, unsigned t, unsigned moved_a, unsigned moved_b, const Vec& p) {
   Vec c[3];
   for (int k = 0; k < 3; k++) {
     const unsigned w = s.triangles[t][k];
     c[k] = w == moved_a || w == moved_b ? p : s.points[w];
   }
-  return Cross(Sub(c[1], c[0]), Sub(c[2], c[0]));
+  const Vec n = Cross(Sub(c[1], c[0]), Sub(c[2], c[0]));
+  const double squares = Dot(Sub(c[1], c[0]), Sub(c[1], c[0])) + Dot(Sub(c[2], c[1]), Sub(c[2], c[1])) +
+                         Dot(Sub(c[0], c[2]), Sub(c[0], c[2]));
+  return {n, squares > 0 ? 2 * std::sqrt(3.0) * Length(n) / squares : 0};
 }
 
 bool Cheaper(const CollapseEntry& a, const CollapseEntry& b) { return a.cost > b.cost; }
@@ -159,7 +162,7 @@ bool TryCollapse(Collapse& s, unsigned u, unsigned v, const Vec& p) {
       if (w != u && w != v) opposite.push_back(w);
   std::sort(opposite.begin(), opposite.end());
   if (common != opposite) return false;
-  const bool border_u = OnBorder(s, tu, u), border_v = OnBorder(s, tv, v);
+  const bool border_u = s.on_border[u], border_v = s.on_border[v];
   if (border_u && border_v && shared.size() == 2) return false;
   std::vector<unsigned> ring;
   std::set_union(nu.begin(), nu.end(), nv.begin(), nv.end(), std::back_inserter(ring));
@@ -169,11 +172,13 @@ bool TryCollapse(Collapse& s, unsigned u, unsigned v, const Vec& p) {
   for (const std::vector<unsigned>* around : {&tu, &tv})
     for (unsigned t : *around) {
       if (Has(s.triangles[t], u) && Has(s.triangles[t], v)) continue;
-      const Vec before = NormalWith(s, t, u, u, s.points[u]);
-      const Vec after = NormalWith(s, t, u, v, p);
-      const double lb = Length(before), la = Length(after);
+      const Corners before = With(s, t, u, u, s.points[u]);
+      const Corners after = With(s, t, u, v, p);
+      const double lb = Length(before.normal), la = Length(after.normal);
       if (!(la > 1e-12)) return false;
-      if (lb > 1e-12 && Dot(before, after) < kLeastTurnCosine * lb * la) return false;
+      if (lb > 1e-12 && Dot(before.normal, after.normal) < kLeastTurnCosine * lb * la) return false;
+      // A sliver would lie on a line once its corners are rounded to whole numbers.
+      if (after.shape < kLeastShape && after.shape < before.shape) return false;
     }
 
   for (unsigned t : shared) {
@@ -188,6 +193,7 @@ bool TryCollapse(Collapse& s, unsigned u, unsigned v, const Vec& p) {
   }
   s.triangles_of_point[v].clear();
   s.point_alive[v] = false;
+  s.on_border[u] = border_u || border_v;
   s.points_left--;
   Quadric& q = s.quadrics[u];
   AddQuadric(q, s.quadrics[v]);
@@ -245,7 +251,9 @@ Collapse StartCollapse(const TriangleMesh& mesh, bool optimal_placement) {
       s.quadrics[w].weight += length / 6;
     }
   }
+  s.on_border.assign(n, false);
   for (const auto& [edge, around] : triangles_of_edge) {
+    if (around.size() == 1) s.on_border[edge.first] = s.on_border[edge.second] = true;
     const bool border =
         around.size() == 1 || (around.size() == 2 && s.ramps[around[0]] != s.ramps[around[1]]);
     if (!border) continue;
@@ -298,15 +306,18 @@ TriangleMesh CollapsedMesh(const Collapse& s, bool whole_numbers) {
     if (!used[w]) continue;
     Vec p = s.points[w];
     if (whole_numbers) {
-      // Of the eight whole-number corners around the point, the one nearest its planes.
-      const Vec low = {std::floor(p[0]), std::floor(p[1]), std::floor(p[2])};
-      Vec best = {std::round(p[0]), std::round(p[1]), std::round(p[2])};
+      // Of the whole-number points near it, the one nearest its planes: on a surface that is
+      // nearly flat across an axis a point may slide along it to where it crosses a whole number.
+      const Vec centre = {std::round(p[0]), std::round(p[1]), std::round(p[2])};
+      Vec best = centre;
       double least = Evaluate(s.quadrics[w], best);
-      for (int corner = 0; corner < 8; corner++) {
-        const Vec c = {low[0] + (corner & 1), low[1] + ((corner >> 1) & 1), low[2] + ((corner >> 2) & 1)};
-        const double e = Evaluate(s.quadrics[w], c);
-        if (e < least) least = e, best = c;
-      }
+      for (int dx = -kRoundingReach; dx <= kRoundingReach; dx++)
+        for (int dy = -kRoundingReach; dy <= kRoundingReach; dy++)
+          for (int dz = -kRoundingReach; dz <= kRoundingReach; dz++) {
+            const Vec c = {centre[0] + dx, centre[1] + dy, centre[2] + dz};
+            const double e = Evaluate(s.quadrics[w], c);
+            if (e < least) least = e, best = c;
+          }
       p = best;
     }
     index[w] = static_cast<unsigned>(mesh.points.size());

@@ -33,6 +33,7 @@ struct Collapse {
   std::vector<bool> triangle_alive;
   std::vector<std::vector<unsigned>> triangles_of_point;
   std::vector<bool> point_alive;
+  std::vector<bool> on_border;       // on an open edge: a collapse opens none, so a point stays on one
   std::vector<unsigned> version;     // of each point, for the queue's entries
   std::vector<CollapseEntry> queue;  // a heap, cheapest first
   bool optimal_placement = true;     // else a collapse keeps one of its two points where it is

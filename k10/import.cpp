@@ -30,6 +30,46 @@ struct Placed {
   std::array<double, 3> offset{0, 0, 0};  // added to every point before scaling
 };
 
+// Along each axis, the shift under a unit that brings the faces across it nearest to whole
+// numbers (a flat side halfway between two would be half a unit off whichever it is rounded
+// to): the sum over the triangles of area times the square of the normal's part along the
+// axis times the square of each corner's distance to a whole number, least. A shift that
+// gains little is not made, so a mesh with no flat sides stays centred.
+std::array<double, 3> WholeNumberShift(const TriangleMesh& mesh) {
+  constexpr int kSteps = 8;
+  std::array<double, 3> shift{0, 0, 0};
+  std::array<std::array<double, kSteps>, 3> cost{};
+  for (const Triangle& t : mesh.triangles) {
+    const auto& p0 = mesh.points[t.v[0]];
+    const auto& p1 = mesh.points[t.v[1]];
+    const auto& p2 = mesh.points[t.v[2]];
+    const double u[3] = {double(p1[0]) - p0[0], double(p1[1]) - p0[1], double(p1[2]) - p0[2]};
+    const double v[3] = {double(p2[0]) - p0[0], double(p2[1]) - p0[1], double(p2[2]) - p0[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0)) continue;
+    for (int a = 0; a < 3; a++) {
+      const double weight = n[a] * n[a] / length;  // twice the area times the part squared
+      if (weight < 1e-9 * length) continue;
+      for (int k = 0; k < kSteps; k++) {
+        const double s = double(k) / kSteps - 0.5 + 1.0 / kSteps;
+        for (unsigned w : t.v) {
+          const double x = mesh.points[w][a] + s, off = x - std::round(x);
+          cost[a][k] += weight * off * off;
+        }
+      }
+    }
+  }
+  for (int a = 0; a < 3; a++) {
+    const int none = kSteps / 2 - 1;  // the step of no shift
+    int best = none;
+    for (int k = 0; k < kSteps; k++)
+      if (cost[a][k] < cost[a][best]) best = k;
+    if (cost[a][best] < 0.5 * cost[a][none]) shift[a] = double(best) / kSteps - 0.5 + 1.0 / kSteps;
+  }
+  return shift;
+}
+
 // Moves the mesh so its bounds are centred on the origin (unless keep_origin), then scales
 // it so the largest extent is size. A mesh kept at its origin that would then reach past
 // +-500 is centred all the same.
@@ -56,6 +96,12 @@ Placed PlaceAndScale(TriangleMesh& mesh, int size, bool keep_origin, const std::
     for (int a = 0; a < 3; a++)
       p[a] = static_cast<float>(std::clamp((p[a] + placed.offset[a]) * placed.factor,
                                            -double(kLargestCoordinate), double(kLargestCoordinate)));
+  if (!keep_origin || outside) {
+    const std::array<double, 3> shift = WholeNumberShift(mesh);
+    for (auto& p : mesh.points)
+      for (int a = 0; a < 3; a++) p[a] = static_cast<float>(p[a] + shift[a]);
+    for (int a = 0; a < 3; a++) placed.offset[a] += shift[a] / placed.factor;
+  }
   return placed;
 }
 
@@ -84,7 +130,9 @@ bool Fits(const Shape& shape, const ImportOptions& o) {
 // that is needed to fit.
 Shape FitShape(const TriangleMesh& mesh, const ImportOptions& o) {
   Shape shape = BuildShape(mesh, kMaxVertices, true);
-  if (static_cast<int>(shape.faces.size()) > o.max_polygons)
+  // Joining polygons leaves the dots as they are: with too many, it cannot help.
+  if (static_cast<int>(shape.faces.size()) > o.max_polygons &&
+      static_cast<int>(shape.dots.size()) <= o.max_dots)
     JoinNearlyFlat(shape, o.max_polygons, kMaxVertices, kMaxBend);
   return shape;
 }
@@ -152,7 +200,8 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
   // The file's own polygons are kept as they are unless joining triangles is needed to fit.
   const Topology read_topology = TopologyOf(mesh);
   Shape shape = BuildShape(mesh, kMaxVertices, false);
-  if (!Fits(shape, options)) shape = FitShape(mesh, options);
+  if (!Fits(shape, options) && static_cast<int>(shape.dots.size()) <= options.max_dots)
+    shape = FitShape(mesh, options);
   std::string simplifier = "none";
   if (!Fits(shape, options)) {
     const Simplified simplified = SimplifyToFit(
