@@ -210,10 +210,15 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
         [&](const TriangleMesh& m) { return AsWhole(TopologyOf(FitShape(m, options)), read_topology); });
     const std::string limits =
         std::to_string(options.max_dots) + " dots and " + std::to_string(options.max_polygons) + " polygons";
+    // No way fitted, so no share of the surface was ever weighed: say where they stopped.
+    if (!simplified.fits && shape.triangles == 0)
+      throw K10Error(in + ": cannot be simplified to within " + limits +
+                     ": every face lies on a line or a point once rounded to whole numbers.");
     if (!simplified.fits && simplified.fewest_triangles > 0)
       throw K10Error(in + ": cannot be simplified to within " + limits +
-                     ": no simplifier came down that far (" + "the fewest was " +
-                     std::to_string(simplified.fewest_triangles) + " triangles).");
+                     ": no simplifier came down that far (the fewest was " +
+                     std::to_string(simplified.fewest_triangles) +
+                     (simplified.fewest_triangles == 1 ? " triangle)." : " triangles)."));
     if (!simplified.fits)
       throw K10Error(in + ": cannot be simplified to within " + limits +
                      " keeping a quarter of its surface (the best way kept " +
