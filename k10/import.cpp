@@ -21,9 +21,12 @@
 namespace {
 
 constexpr float kLargestCoordinate = 500.0f;
-// How far off its plane a corner of a polygon joined to fit the polygon limit may stand, in
-// units of the object (the fan KOB draws differs from the triangles by no more).
-constexpr double kMaxBend = 4.0;
+// How far off its plane a corner of a polygon joined to fit the polygon limit may stand, as a
+// share of the object's size (the fan KOB draws differs from the triangles by no more). On
+// bench/import_quality.sh's meshes at size 300, 0.25, 0.5, 1, 2 and 4 units gave a median
+// error of 0.89, 0.80, 0.67, 0.66 and 0.67 times MeshLab's: below 1 unit the joins run out
+// and fewer dots must do; above 2 nothing is gained.
+constexpr double kMaxBendOfSize = 2.0 / 300;
 
 struct Placed {
   double factor = 1;
@@ -133,7 +136,7 @@ Shape FitShape(const TriangleMesh& mesh, const ImportOptions& o) {
   // Joining polygons leaves the dots as they are: with too many, it cannot help.
   if (static_cast<int>(shape.faces.size()) > o.max_polygons &&
       static_cast<int>(shape.dots.size()) <= o.max_dots)
-    JoinNearlyFlat(shape, o.max_polygons, kMaxVertices, kMaxBend);
+    JoinNearlyFlat(shape, o.max_polygons, kMaxVertices, kMaxBendOfSize * o.size);
   return shape;
 }
 
