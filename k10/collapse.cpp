@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace {
@@ -16,6 +18,8 @@ constexpr double kBorderWeight = 10.0;
 constexpr double kLeastTurnCosine = 0.2;
 // How far, in whole units along each axis, rounding may move a point.
 constexpr int kRoundingReach = 2;
+// What sliding a unit along the surface costs there, as a share of what a unit off it costs.
+constexpr double kSlideCost = 1e-3;
 // Nor make a triangle thinner than this (its height about 3 % of its longest edge), unless it
 // was thinner before.
 constexpr double kLeastShape = 0.05;
@@ -276,11 +280,13 @@ Collapse StartCollapse(const TriangleMesh& mesh, bool optimal_placement) {
 bool CollapseTo(Collapse& s, int max_points, int max_triangles) {
   auto done = [&] { return s.points_left <= max_points && s.triangles_left <= max_triangles; };
   // An edge turned down may be taken later, once its neighbours have moved: when the queue
-  // runs dry every edge is queued again, until a whole round collapses none.
-  for (bool collapsed_any = true; !done();) {
+  // runs dry every edge is queued again, until a whole round takes almost none.
+  int collapsed = std::numeric_limits<int>::max();  // since the queue was last filled
+  while (!done()) {
     if (s.queue.empty()) {
-      if (!collapsed_any) return false;
-      collapsed_any = false;
+      // A round that took almost no edge would be followed by more of the same.
+      if (collapsed < std::max(1, s.points_left / 100)) return false;
+      collapsed = 0;
       QueueAllEdges(s);
       if (s.queue.empty()) return false;
     }
@@ -290,7 +296,7 @@ bool CollapseTo(Collapse& s, int max_points, int max_triangles) {
     if (!s.point_alive[e.u] || !s.point_alive[e.v] || s.version[e.u] != e.version_u ||
         s.version[e.v] != e.version_v)
       continue;
-    if (TryCollapse(s, e.u, e.v, e.p)) collapsed_any = true;
+    if (TryCollapse(s, e.u, e.v, e.p)) collapsed++;
   }
   return true;
 }
@@ -302,22 +308,28 @@ TriangleMesh CollapsedMesh(const Collapse& s, bool whole_numbers) {
   for (unsigned t = 0; t < s.triangles.size(); t++)
     if (s.triangle_alive[t])
       for (unsigned w : s.triangles[t]) used[w] = true;
+  std::set<std::array<int, 3>> taken;
   for (unsigned w = 0; w < s.points.size(); w++) {
     if (!used[w]) continue;
     Vec p = s.points[w];
     if (whole_numbers) {
-      // Of the whole-number points near it, the one nearest its planes: on a surface that is
-      // nearly flat across an axis a point may slide along it to where it crosses a whole number.
+      // Of the whole-number points near it that no other point has taken, the one nearest its
+      // planes: on a surface nearly flat across an axis a point may slide along it to where it
+      // crosses a whole number. A slide costs a little, so a flat patch's points stay put.
+      const Quadric& q = s.quadrics[w];
       const Vec centre = {std::round(p[0]), std::round(p[1]), std::round(p[2])};
       Vec best = centre;
-      double least = Evaluate(s.quadrics[w], best);
+      double least = std::numeric_limits<double>::infinity();
       for (int dx = -kRoundingReach; dx <= kRoundingReach; dx++)
         for (int dy = -kRoundingReach; dy <= kRoundingReach; dy++)
           for (int dz = -kRoundingReach; dz <= kRoundingReach; dz++) {
             const Vec c = {centre[0] + dx, centre[1] + dy, centre[2] + dz};
-            const double e = Evaluate(s.quadrics[w], c);
+            if (taken.count({int(c[0]), int(c[1]), int(c[2])})) continue;
+            const Vec off = Sub(c, p);
+            const double e = Evaluate(q, c) + kSlideCost * q.weight * Dot(off, off);
             if (e < least) least = e, best = c;
           }
+      taken.insert({int(best[0]), int(best[1]), int(best[2])});
       p = best;
     }
     index[w] = static_cast<unsigned>(mesh.points.size());
