@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <set>
 #include <utility>
 
 namespace {
@@ -18,6 +17,9 @@ constexpr double kBorderWeight = 10.0;
 constexpr double kLeastTurnCosine = 0.2;
 // How far, in whole units along each axis, rounding may move a point.
 constexpr int kRoundingReach = 2;
+// A rounded triangle's normal, twice its area long, is at least this long squared (a whole-number
+// triangle not on a line has at least 1).
+constexpr double kLeastRoundedNormal = 0.25;
 // What sliding a unit along the surface costs there, as a share of what a unit off it costs.
 constexpr double kSlideCost = 1e-3;
 // Nor make a triangle thinner than this (its height about 3 % of its longest edge), unless it
@@ -302,38 +304,61 @@ bool CollapseTo(Collapse& s, int max_points, int max_triangles) {
 }
 
 TriangleMesh CollapsedMesh(const Collapse& s, bool whole_numbers) {
-  TriangleMesh mesh;
-  std::vector<unsigned> index(s.points.size(), 0);
   std::vector<bool> used(s.points.size(), false);
   for (unsigned t = 0; t < s.triangles.size(); t++)
     if (s.triangle_alive[t])
       for (unsigned w : s.triangles[t]) used[w] = true;
-  std::set<std::array<int, 3>> taken;
+  std::vector<Vec> at = s.points;
+  if (whole_numbers) {
+    // Each point to the whole-number point near it, none taken by another point, that turns
+    // none of its triangles over nor lays one on a line (as the points around stand), and is
+    // nearest its planes: on a surface nearly flat across an axis a point may slide along it
+    // to where it crosses a whole number; a slide costs a little, so a flat patch stays put.
+    // A second round places each again with all the others already whole.
+    std::map<std::array<int, 3>, unsigned> taken;
+    auto key = [](const Vec& c) { return std::array<int, 3>{int(c[0]), int(c[1]), int(c[2])}; };
+    auto keeps_its_triangles = [&](unsigned w, const Vec& c) {
+      for (unsigned t : s.triangles_of_point[w]) {
+        if (!s.triangle_alive[t]) continue;
+        Vec corner[3];
+        for (int k = 0; k < 3; k++) corner[k] = s.triangles[t][k] == w ? c : at[s.triangles[t][k]];
+        const Vec now = Cross(Sub(corner[1], corner[0]), Sub(corner[2], corner[0]));
+        const auto& o = s.triangles[t];
+        const Vec before = Cross(Sub(s.points[o[1]], s.points[o[0]]), Sub(s.points[o[2]], s.points[o[0]]));
+        if (Dot(now, now) < kLeastRoundedNormal || Dot(now, before) <= 0) return false;
+      }
+      return true;
+    };
+    for (int round = 0; round < 2; round++)
+      for (unsigned w = 0; w < s.points.size(); w++) {
+        if (!used[w]) continue;
+        const Quadric& q = s.quadrics[w];
+        const Vec& p = s.points[w];
+        const Vec centre = {std::round(p[0]), std::round(p[1]), std::round(p[2])};
+        Vec best = round == 0 ? centre : at[w];
+        double least = std::numeric_limits<double>::infinity();
+        for (int dx = -kRoundingReach; dx <= kRoundingReach; dx++)
+          for (int dy = -kRoundingReach; dy <= kRoundingReach; dy++)
+            for (int dz = -kRoundingReach; dz <= kRoundingReach; dz++) {
+              const Vec c = {centre[0] + dx, centre[1] + dy, centre[2] + dz};
+              const auto owner = taken.find(key(c));
+              if (owner != taken.end() && owner->second != w) continue;
+              const Vec off = Sub(c, p);
+              const double e = Evaluate(q, c) + kSlideCost * q.weight * Dot(off, off);
+              if (e < least && keeps_its_triangles(w, c)) least = e, best = c;
+            }
+        if (round > 0) taken.erase(key(at[w]));
+        taken[key(best)] = w;
+        at[w] = best;
+      }
+  }
+  TriangleMesh mesh;
+  std::vector<unsigned> index(s.points.size(), 0);
   for (unsigned w = 0; w < s.points.size(); w++) {
     if (!used[w]) continue;
-    Vec p = s.points[w];
-    if (whole_numbers) {
-      // Of the whole-number points near it that no other point has taken, the one nearest its
-      // planes: on a surface nearly flat across an axis a point may slide along it to where it
-      // crosses a whole number. A slide costs a little, so a flat patch's points stay put.
-      const Quadric& q = s.quadrics[w];
-      const Vec centre = {std::round(p[0]), std::round(p[1]), std::round(p[2])};
-      Vec best = centre;
-      double least = std::numeric_limits<double>::infinity();
-      for (int dx = -kRoundingReach; dx <= kRoundingReach; dx++)
-        for (int dy = -kRoundingReach; dy <= kRoundingReach; dy++)
-          for (int dz = -kRoundingReach; dz <= kRoundingReach; dz++) {
-            const Vec c = {centre[0] + dx, centre[1] + dy, centre[2] + dz};
-            if (taken.count({int(c[0]), int(c[1]), int(c[2])})) continue;
-            const Vec off = Sub(c, p);
-            const double e = Evaluate(q, c) + kSlideCost * q.weight * Dot(off, off);
-            if (e < least) least = e, best = c;
-          }
-      taken.insert({int(best[0]), int(best[1]), int(best[2])});
-      p = best;
-    }
     index[w] = static_cast<unsigned>(mesh.points.size());
-    mesh.points.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    mesh.points.push_back(
+        {static_cast<float>(at[w][0]), static_cast<float>(at[w][1]), static_cast<float>(at[w][2])});
   }
   for (unsigned t = 0; t < s.triangles.size(); t++)
     if (s.triangle_alive[t]) {

@@ -160,6 +160,13 @@ TEST(K10FaithfulImport, ClosedMeshesComeInClosedWoundOutwardUsingTheDots) {
                    return Point{p[0], p[1] * 0.05, p[2]};
                  }),
        250},
+      // Three units thick: its rim's triangles lie on a line unless rounding minds them.
+      {"a slab a hundred times as wide as it is thick",
+       Icosphere(4,
+                 [](const Point& p) {
+                   return Point{p[0], p[1] * 0.01, p[2]};
+                 }),
+       250},
       {"a capsule with bumps",
        Icosphere(4,
                  [](const Point& p) {
