@@ -168,7 +168,6 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
   tried.push_back(std::move(quadric));
   auto fallen_back = [&](Simplified s) {
     s.fell_back = fell_back;
-    s.sound = sound(s.mesh);
     return s;
   };
 
