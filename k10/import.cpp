@@ -7,6 +7,7 @@
 #include <set>
 
 #include "geometry/fixedl.h"
+#include "k10/collapse.h"
 #include "k10/error.h"
 #include "k10/flat_join.h"
 #include "k10/object_file.h"
@@ -203,8 +204,20 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
   // The file's own polygons are kept as they are unless joining triangles is needed to fit.
   const Topology read_topology = TopologyOf(mesh);
   Shape shape = BuildShape(mesh, kMaxVertices, false);
-  if (!Fits(shape, options) && static_cast<int>(shape.dots.size()) <= options.max_dots)
-    shape = FitShape(mesh, options);
+  const bool few_enough_dots = static_cast<int>(shape.dots.size()) <= options.max_dots;
+  // Rounded to the nearest whole numbers, points may meet and triangles fall on a line: then
+  // each point goes where the collapse's rounding puts it, minding its triangles.
+  TriangleMesh rounded_with_care;
+  const TriangleMesh* unsimplified = &mesh;
+  if (few_enough_dots && !AsWhole(TopologyOf(shape), read_topology)) {
+    rounded_with_care = CollapsedMesh(StartCollapse(mesh), true);
+    Shape again = BuildShape(rounded_with_care, kMaxVertices, false);
+    if (AsWhole(TopologyOf(again), read_topology)) {
+      shape = std::move(again);
+      unsimplified = &rounded_with_care;
+    }
+  }
+  if (!Fits(shape, options) && few_enough_dots) shape = FitShape(*unsimplified, options);
   std::string simplifier = "none";
   if (!Fits(shape, options)) {
     const Simplified simplified = SimplifyToFit(

@@ -140,6 +140,8 @@ TEST(K10FaithfulImport, ClosedMeshesComeInClosedWoundOutwardUsingTheDots) {
     const char* name;
     Mesh mesh;
     int least_dots;
+    std::vector<std::string> options;
+    const char* simplifier = "simplifier: quadric edge collapse";
   } cases[] = {
       {"a noisy sphere of 20,480 triangles",
        Icosphere(5, [&](const Point& p) { return Noisy(p, random, 0.004); }), 280},
@@ -179,9 +181,11 @@ TEST(K10FaithfulImport, ClosedMeshesComeInClosedWoundOutwardUsingTheDots) {
     SCOPED_TRACE(c.name);
     const std::string obj = dir.path() + "/in.obj", k10 = dir.path() + "/out.k10";
     WriteText(obj, Obj(c.mesh));
-    const RunResult r = RunK10({"import", obj, "-o", k10});
+    std::vector<std::string> args = {"import", obj, "-o", k10};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = RunK10(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("simplifier: quadric edge collapse"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.simplifier), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("The surface is closed: every edge lies between two polygons wound alike."),
               std::string::npos)
         << r.out;
