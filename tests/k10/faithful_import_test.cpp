@@ -169,6 +169,13 @@ TEST(K10FaithfulImport, ClosedMeshesComeInClosedWoundOutwardUsingTheDots) {
                    return Point{p[0], p[1] * 0.01, p[2]};
                  }),
        250},
+      // 162 dots on a sphere 10 units across: rounded to the nearest whole numbers, some of
+      // its triangles would fall on a line.
+      {"a small sphere of 320 triangles at size 10",
+       Icosphere(2, [](const Point& p) { return p; }),
+       162,
+       {"--size", "10"},
+       "simplifier: none"},
       {"a capsule with bumps",
        Icosphere(4,
                  [](const Point& p) {
