@@ -283,11 +283,13 @@ bool CollapseTo(Collapse& s, int max_points, int max_triangles) {
   auto done = [&] { return s.points_left <= max_points && s.triangles_left <= max_triangles; };
   // An edge turned down may be taken later, once its neighbours have moved: when the queue
   // runs dry every edge is queued again, until a whole round takes almost none.
-  int collapsed = std::numeric_limits<int>::max();  // since the queue was last filled
+  bool refilled = false;
+  int collapsed = 0;  // since the queue was last filled
   while (!done()) {
     if (s.queue.empty()) {
       // A round that took almost no edge would be followed by more of the same.
-      if (collapsed < std::max(1, s.points_left / 100)) return false;
+      if (refilled && collapsed < std::max(1, s.points_left / 100)) return false;
+      refilled = true;
       collapsed = 0;
       QueueAllEdges(s);
       if (s.queue.empty()) return false;
