@@ -97,7 +97,8 @@ struct Joiner {
   }
 };
 
-// Starts the polygon at a corner whose two edges are not in line.
+}  // namespace
+
 void StartAtCorner(Face& face, const std::vector<std::array<int, 3>>& dots) {
   const size_t n = face.v.size();
   for (size_t i = 0; i < n; i++) {
@@ -109,8 +110,6 @@ void StartAtCorner(Face& face, const std::vector<std::array<int, 3>>& dots) {
     }
   }
 }
-
-}  // namespace
 
 int64_t SignedVolume6(const std::vector<std::array<int, 3>>& dots, const std::vector<Face>& faces) {
   int64_t volume = 0;

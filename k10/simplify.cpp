@@ -8,12 +8,46 @@
 #include <map>
 #include <numeric>
 
+#include "k10/collapse.h"
+
 namespace {
 
 constexpr double kShrink = 0.85;   // each round asks for this share of the last target
 constexpr float kAnyError = 1.0f;  // relative to the mesh: let the target decide
 
 enum class Way { kBordersHeld, kBordersFree, kCoarse };
+
+// Each try of the quadric edge collapse asks for this share of the last one's dots.
+constexpr double kFewerDots = 0.97;
+// Results that fit but break the surface tried before the first of them is taken.
+constexpr int kBrokenTries = 6;
+
+// The quadric edge collapse, to max_dots and then fewer until fits accepts the result.
+Simplified Collapsed(const TriangleMesh& mesh, double surface, int max_dots,
+                     const std::function<bool(const TriangleMesh&)>& fits,
+                     const std::function<bool(const TriangleMesh&)>& sound) {
+  Collapse collapse = StartCollapse(mesh);
+  Simplified first_broken;
+  int broken = 0;
+  for (double target = max_dots; target >= 3; target = std::min(target - 1, target * kFewerDots)) {
+    if (!CollapseTo(collapse, static_cast<int>(target), collapse.triangles_left)) break;
+    TriangleMesh simpler = CollapsedMesh(collapse, true);
+    if (simpler.triangles.empty() || !fits(simpler)) continue;
+    Simplified result;
+    result.fits = true;
+    result.error = collapse.error;
+    result.surface_kept = surface > 0 ? SurfaceArea(simpler) / surface : 0;
+    result.sound = sound(simpler);
+    result.mesh = std::move(simpler);
+    if (result.sound) return result;
+    if (!first_broken.fits) first_broken = std::move(result);
+    if (++broken >= kBrokenTries) break;
+  }
+  if (first_broken.fits) return first_broken;
+  Simplified stalled;
+  stalled.fewest_triangles = static_cast<size_t>(collapse.triangles_left);
+  return stalled;
+}
 
 // Simplifies each ramp's triangles apart, asking for fewer each round until fits accepts the
 // result or nothing fewer comes out. surface is the whole mesh's, for the share kept.
@@ -57,11 +91,14 @@ Simplified Run(const TriangleMesh& mesh, Way way, double surface, int max_dots, 
     if (count > 0 && fits(simpler)) {
       // Asking for fewer triangles only loses more: this is the best this way gives.
       result.fits = true;
+      result.fewest_triangles = 0;
       result.error = worst;
       result.surface_kept = surface > 0 ? SurfaceArea(simpler) / surface : 0;
       result.mesh = std::move(simpler);
       return result;
     }
+    if (result.fewest_triangles == 0 || static_cast<size_t>(count) < result.fewest_triangles)
+      result.fewest_triangles = static_cast<size_t>(count);
     // The simplifier has stopped giving fewer triangles: the mesh cannot come down further.
     if (count == last_count && target < count * kShrink * kShrink) break;
     last_count = count;
@@ -109,23 +146,45 @@ double SurfaceArea(const TriangleMesh& mesh) {
 }
 
 Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygons,
-                         const std::function<bool(const TriangleMesh&)>& fits) {
+                         const std::function<bool(const TriangleMesh&)>& fits,
+                         const std::function<bool(const TriangleMesh&)>& sound) {
   const double surface = SurfaceArea(mesh);
   std::vector<Simplified> tried;
   auto good = [](const Simplified& s) { return s.fits && s.surface_kept >= kSurfaceKeptWell; };
+  size_t fewest = mesh.triangles.size();
+  auto note = [&](const Simplified& s) {
+    if (!s.fits && s.fewest_triangles > 0) fewest = std::min(fewest, s.fewest_triangles);
+  };
+
+  Simplified quadric = Collapsed(mesh, surface, max_dots, fits, sound);
+  quadric.simplifier = "quadric edge collapse";
+  if (good(quadric)) return quadric;
+  note(quadric);
+  std::string fell_back;
+  if (!quadric.fits)
+    fell_back = "The quadric edge collapse stopped at " + std::to_string(quadric.fewest_triangles) +
+                " triangles, short of the limits: fell back on meshoptimizer.";
+  else fell_back = "The quadric edge collapse kept too little of the surface: fell back on meshoptimizer.";
+  tried.push_back(std::move(quadric));
+  auto fallen_back = [&](Simplified s) {
+    s.fell_back = fell_back;
+    return s;
+  };
 
   std::map<int, int> ramps;
   for (const Triangle& t : mesh.triangles) ramps[t.ramp]++;
   Simplified held = Run(mesh, Way::kBordersHeld, surface, max_dots, max_polygons, fits);
   held.simplifier = ramps.size() > 1 ? "meshoptimizer, borders between colours held" : "meshoptimizer";
-  if (good(held)) return held;
+  if (good(held)) return fallen_back(std::move(held));
+  note(held);
   tried.push_back(std::move(held));
 
   if (ramps.size() > 1) {
     Simplified free = Run(mesh, Way::kBordersFree, surface, max_dots, max_polygons, fits);
     free.simplifier = "meshoptimizer, borders between colours free";
     free.given_up = "Let the borders between colours move: small gaps may show between them.";
-    if (good(free)) return free;
+    if (good(free)) return fallen_back(std::move(free));
+    note(free);
     tried.push_back(std::move(free));
   }
 
@@ -156,14 +215,15 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
       std::sort(triangles.begin(), triangles.end());  // in the file's order, for the fans
       for (size_t t : triangles) part.triangles.push_back(mesh.triangles[t]);
       Simplified fewer = Run(part, Way::kBordersHeld, surface, max_dots, max_polygons, fits);
+      note(fewer);
       if (!fewer.fits) continue;
-      fewer.simplifier = tried.front().simplifier;
+      fewer.simplifier = tried[1].simplifier;
       fewer.given_up = "Dropped " + std::to_string(pieces.size() - kept) + " of " +
                        std::to_string(pieces.size()) + " pieces, the smallest, " +
                        Percent(1 - sum / surface) + " of the surface.";
       const bool done = good(fewer);
       tried.push_back(std::move(fewer));
-      if (done) return tried.back();
+      if (done) return fallen_back(tried.back());
       break;  // dropping more only loses more
     }
   }
@@ -173,7 +233,8 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
   char line[96];
   std::snprintf(line, sizeof line, "Used the coarse simplifier: error %.1f units.", coarse.error);
   coarse.given_up = line;
-  if (good(coarse)) return coarse;
+  if (good(coarse)) return fallen_back(std::move(coarse));
+  note(coarse);
   tried.push_back(std::move(coarse));
 
   // None kept half: the one that keeps the most, if it keeps a quarter.
@@ -182,6 +243,8 @@ Simplified SimplifyToFit(const TriangleMesh& mesh, int max_dots, int max_polygon
     if (s.fits && (!best || s.surface_kept > best->surface_kept)) best = &s;
   Simplified result;
   if (best) result.surface_kept = best->surface_kept;
+  else result.fewest_triangles = fewest;
   if (!best || best->surface_kept < kLeastSurfaceKept) return result;
-  return std::move(*best);
+  if (best == &tried.front()) return std::move(*best);
+  return fallen_back(std::move(*best));
 }
