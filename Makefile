@@ -6,7 +6,8 @@
 # make fuzz  - the fuzz targets side by side, FUZZ_JOBS processes each, until Ctrl-C (or for
 #              FUZZ_SECONDS when given: make fuzz FUZZ_SECONDS=600)
 # make bench - the benchmarks; make bench-program - the whole program under Xvfb;
-#              make bench-peers - kob beside Blender, Wings 3D and MeshLab under Xvfb
+#              make bench-peers - kob beside Blender, Wings 3D and MeshLab under Xvfb;
+#              make bench-import - k10 import's error beside MeshLab's on ten closed meshes
 # make mutate - each fault of tests/mutations.txt in turn against the fast tests, and the kill rate
 # make format - clang-format every source file in place (.clang-format)
 # make lint   - the format check and clang-tidy (.clang-tidy) over the sources; make test runs it
@@ -26,7 +27,7 @@ FUZZ_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); echo $$(( n > 0 ? n : 1 )))
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program bench-peers install clean \
+.PHONY: deps configure build run test test-asan build-fuzz test-fuzz fuzz bench bench-program bench-peers bench-import install clean \
         format lint web test-web test-gltf bench-web mutate
 
 deps:
@@ -92,6 +93,9 @@ bench-program: build
 
 bench-peers: build
 	bench/peers.sh $(BUILD)
+
+bench-import: build
+	bench/import_quality.sh $(BUILD)
 
 # Every C++ source and header of the tree that git knows (the generated fonts are not).
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
