@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -109,7 +110,12 @@ Corners With(const Collapse& s, unsigned t, unsigned moved_a, unsigned moved_b, 
   return {n, squares > 0 ? 2 * std::sqrt(3.0) * Length(n) / squares : 0};
 }
 
-bool Cheaper(const CollapseEntry& a, const CollapseEntry& b) { return a.cost > b.cost; }
+// Ties go by the points' numbers, so that every standard library's heap takes the same
+// collapse next and the page's importer makes the desktop's object.
+bool Cheaper(const CollapseEntry& a, const CollapseEntry& b) {
+  return std::tie(a.cost, a.u, a.v, a.version_u, a.version_v) >
+         std::tie(b.cost, b.u, b.v, b.version_u, b.version_v);
+}
 
 void Queue(Collapse& s, unsigned u, unsigned v) {
   Quadric q = s.quadrics[u];

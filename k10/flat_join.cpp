@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <queue>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -59,7 +60,10 @@ struct Join {
   double bend;
   int f, g;
   unsigned version_f, version_g;
-  bool operator<(const Join& o) const { return bend > o.bend; }  // the flattest on top
+  // The flattest on top; ties by the faces' numbers, the same in every standard library.
+  bool operator<(const Join& o) const {
+    return std::tie(bend, f, g, version_f, version_g) > std::tie(o.bend, o.f, o.g, o.version_f, o.version_g);
+  }
 };
 
 // f and g joined across the edge a -> b of f (b -> a of g), or empty when they meet
