@@ -159,14 +159,21 @@ Box ChangedBox(const uint8_t* shown_page, const uint8_t* page) {
   return {left, first, right - left + 1, last - first + 1};
 }
 
+// An ARGB word as the word whose bytes in memory are the canvas's R, G, B, A.
+uint32_t RgbaWord(uint32_t argb) {
+  return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+}
+
+// ARGB words to the canvas's byte order, in place.
+void ToRgba(uint32_t* px, int n) {
+  for (int i = 0; i < n; i++) px[i] = RgbaWord(px[i]);
+}
+
 // The box of the page (null: black) through the colour table into RGBA bytes, as the canvas
 // takes them, at the same place in out (kPageWidth pixels a row).
 void PageBoxToRgba(const uint8_t* page, const uint8_t* palette, const Box& box, uint32_t* out) {
   uint32_t lut[256];
-  for (int i = 0; i < 256; i++) {
-    const uint32_t p = page ? PaletteArgb(palette, i) : 0xFF000000u;
-    lut[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16);
-  }
+  for (int i = 0; i < 256; i++) lut[i] = RgbaWord(page ? PaletteArgb(palette, i) : 0xFF000000u);
   for (int y = box.y; y < box.y + box.h; y++) {
     uint32_t* row = out + y * kPageWidth;
     if (!page) {
@@ -175,14 +182,6 @@ void PageBoxToRgba(const uint8_t* page, const uint8_t* palette, const Box& box, 
     }
     const uint8_t* src = page + y * kPageWidth;
     for (int x = box.x; x < box.x + box.w; x++) row[x] = lut[src[x]];
-  }
-}
-
-// ARGB words to the canvas's R, G, B, A byte order, in place.
-void ToRgba(uint32_t* px, int n) {
-  for (int i = 0; i < n; i++) {
-    const uint32_t p = px[i];
-    px[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16);
   }
 }
 
