@@ -25,19 +25,26 @@ WebBackend* active = nullptr;
 WebPacer pacer;
 unsigned idle_waits = 0;
 
-// Copies rows first .. first + rows - 1 of a w x h RGBA picture in the program's memory onto
-// the canvas, resizing it to w x h. The canvas stays at the machine's own size; the page's
-// style scales it, so the browser composites a small picture.
+// Puts the box x, y, bw x bh of a w x h RGBA picture in the program's memory onto the
+// canvas, resizing it to w x h. The canvas stays at the machine's own size; the page's style
+// scales it, so the browser composites a small picture, and only the box counts as changed.
+// The ImageData is a view on the program's memory, made again only when the picture moves
+// or the memory grows (which gives the heap a new buffer), so a frame allocates nothing.
 // clang-format off
-EM_JS(void, kob_put_rows, (const uint8_t* rgba, int w, int h, int first, int rows), {
+EM_JS(void, kob_put_box, (const uint8_t* rgba, int w, int h, int x, int y, int bw, int bh), {
   const canvas = document.getElementById('kob-canvas');
   if (canvas.width !== w || canvas.height !== h) {
     canvas.width = w;
     canvas.height = h;
   }
   if (!Module.kobContext) Module.kobContext = canvas.getContext('2d', { alpha: false });
-  const band = new Uint8ClampedArray(HEAPU8.buffer, rgba + first * w * 4, rows * w * 4);
-  Module.kobContext.putImageData(new ImageData(band, w, rows), 0, first);
+  let image = Module.kobImage;
+  if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba || image.width !== w ||
+      image.height !== h) {
+    image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h);
+    Module.kobImage = image;
+  }
+  Module.kobContext.putImageData(image, 0, 0, x, y, bw, bh);
   if (Module.kobFramePresented) Module.kobFramePresented();
 });
 // clang-format on
@@ -122,14 +129,13 @@ struct Shown {
 
 std::vector<uint32_t> argb = std::vector<uint32_t>(kTextPixelWidth * kTextPixelHeight);
 
-// The rows of the page that differ from what the canvas shows: from the first changed one to
-// the last, so one put covers them.
-struct RowBand {
-  int first = 0;
-  int rows = 0;
+// A rectangle of pixels; empty when w is 0.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
 };
 
-RowBand ChangedRows(const uint8_t* shown_page, const uint8_t* page) {
+// The smallest box holding every page pixel that differs from what the canvas shows.
+Box ChangedBox(const uint8_t* shown_page, const uint8_t* page) {
   int first = 0;
   while (first < kPageHeight &&
          std::memcmp(shown_page + first * kPageWidth, page + first * kPageWidth, kPageWidth) == 0)
@@ -139,14 +145,43 @@ RowBand ChangedRows(const uint8_t* shown_page, const uint8_t* page) {
   while (last > first &&
          std::memcmp(shown_page + last * kPageWidth, page + last * kPageWidth, kPageWidth) == 0)
     last--;
-  return {first, last - first + 1};
+  int left = kPageWidth, right = -1;
+  for (int y = first; y <= last; y++) {
+    const uint8_t* a = shown_page + y * kPageWidth;
+    const uint8_t* b = page + y * kPageWidth;
+    int l = 0;
+    while (l < left && a[l] == b[l]) l++;
+    left = l;
+    int r = kPageWidth - 1;
+    while (r > right && a[r] == b[r]) r--;
+    right = r;
+  }
+  return {left, first, right - left + 1, last - first + 1};
 }
 
-// ARGB words to the canvas's R, G, B, A byte order, in place.
+// An ARGB word as the word whose bytes in memory are the canvas's R, G, B, A.
+uint32_t RgbaWord(uint32_t argb) {
+  return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFF) | ((argb & 0xFF) << 16);
+}
+
+// ARGB words to the canvas's byte order, in place.
 void ToRgba(uint32_t* px, int n) {
-  for (int i = 0; i < n; i++) {
-    const uint32_t p = px[i];
-    px[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16);
+  for (int i = 0; i < n; i++) px[i] = RgbaWord(px[i]);
+}
+
+// The box of the page (null: black) through the colour table into RGBA bytes, as the canvas
+// takes them, at the same place in out (kPageWidth pixels a row).
+void PageBoxToRgba(const uint8_t* page, const uint8_t* palette, const Box& box, uint32_t* out) {
+  uint32_t lut[256];
+  for (int i = 0; i < 256; i++) lut[i] = RgbaWord(page ? PaletteArgb(palette, i) : 0xFF000000u);
+  for (int y = box.y; y < box.y + box.h; y++) {
+    uint32_t* row = out + y * kPageWidth;
+    if (!page) {
+      for (int x = box.x; x < box.x + box.w; x++) row[x] = lut[0];
+      continue;
+    }
+    const uint8_t* src = page + y * kPageWidth;
+    for (int x = box.x; x < box.x + box.w; x++) row[x] = lut[src[x]];
   }
 }
 
@@ -206,24 +241,22 @@ bool WebBackend::Present() {
     shown.cursor_on = cursor_on;
     RenderTextScreen(machine, cursor_on, argb.data(), kTextPixelWidth);
     ToRgba(argb.data(), kTextPixelWidth * kTextPixelHeight);
-    kob_put_rows(reinterpret_cast<const uint8_t*>(argb.data()), kTextPixelWidth, kTextPixelHeight, 0,
-                 kTextPixelHeight);
+    kob_put_box(reinterpret_cast<const uint8_t*>(argb.data()), kTextPixelWidth, kTextPixelHeight, 0, 0,
+                kTextPixelWidth, kTextPixelHeight);
   } else {
     const uint8_t* page = PageMemory(VisiblePageOffs);
     const bool all =
         !same_mode || !page || std::memcmp(shown.palette, machine.palette, sizeof shown.palette) != 0;
-    const RowBand band = all ? RowBand{0, kPageHeight} : ChangedRows(shown.page.data(), page);
-    if (band.rows == 0) return false;
+    const Box box = all ? Box{0, 0, kPageWidth, kPageHeight} : ChangedBox(shown.page.data(), page);
+    if (box.w == 0) return false;
     if (page)
-      std::memcpy(shown.page.data() + band.first * kPageWidth, page + band.first * kPageWidth,
-                  static_cast<size_t>(band.rows) * kPageWidth);
+      std::memcpy(shown.page.data() + box.y * kPageWidth, page + box.y * kPageWidth,
+                  static_cast<size_t>(box.h) * kPageWidth);
     else std::memset(shown.page.data(), 0, kPageSize);
     std::memcpy(shown.palette, machine.palette, sizeof shown.palette);
-    uint32_t* rows = argb.data() + band.first * kPageWidth;
-    RenderPageRows(page, machine.palette, band.first, band.rows, rows, kPageWidth);
-    ToRgba(rows, band.rows * kPageWidth);
-    kob_put_rows(reinterpret_cast<const uint8_t*>(argb.data()), kPageWidth, kPageHeight, band.first,
-                 band.rows);
+    PageBoxToRgba(page, machine.palette, box, argb.data());
+    kob_put_box(reinterpret_cast<const uint8_t*>(argb.data()), kPageWidth, kPageHeight, box.x, box.y, box.w,
+                box.h);
   }
   shown.mode = machine.mode;
   shown.valid = true;

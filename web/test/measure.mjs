@@ -2,8 +2,9 @@
 // folder, the time from navigation to the first frame, and the CPU (all of headless
 // Chromium's processes) with the intro spinning and with a still picture, each above an
 // empty page that only runs requestAnimationFrame, and desktop kob with its X server (Xvfb)
-// for the same spinning intro. Every CPU figure is min/median/max of 5 rounds. Run by
-// `make bench-web`.
+// for the same spinning intro; the spinning page's figure is split by kind of Chromium process,
+// and beside it stand the floors of any page that shows a new picture each frame. Every CPU
+// figure is min/median/max of 5 rounds. Run by `make bench-web`.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -30,7 +31,7 @@ for (const f of fs.readdirSync(webDir).sort()) {
 }
 console.log(`size of the served folder: ${raw} bytes, ${gz} gzip`);
 
-// CPU ticks of a process and all of its descendants.
+// CPU ticks of each of a process and its descendants.
 function childrenOf(pid) {
   try {
     return execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)]).toString().trim().split(/\s+/).filter(Boolean);
@@ -39,21 +40,44 @@ function childrenOf(pid) {
   }
 }
 
-function ticks(pid) {
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-  let own = +stat[11] + +stat[12];
-  for (const c of childrenOf(pid)) {
-    try { own += ticks(+c); } catch { /* ended meanwhile */ }
-  }
-  return own;
+function processTree(pid) {
+  return [pid, ...childrenOf(pid).flatMap(c => processTree(+c))];
 }
 
-// Percent of a core that the processes use over the sampled seconds.
+function ownTicks(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    return +stat[11] + +stat[12];
+  } catch {
+    return 0;     // ended meanwhile
+  }
+}
+
+// Chromium's kind of process: browser, renderer, gpu-process (the display compositor, which
+// draws every frame in software here), utility... Chromium rewrites its command line as one
+// string, so the flags are split at spaces.
+function kindOf(pid) {
+  try {
+    const type = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/).find(a => a.startsWith('--type='));
+    return type ? type.slice(7) : 'browser';
+  } catch {
+    return 'ended';
+  }
+}
+
+// Percent of a core that the processes and their descendants use over the sampled seconds,
+// in all and by kind of process.
 async function cpu(pids) {
-  const before = pids.reduce((sum, p) => sum + ticks(p), 0);
+  const before = new Map(pids.flatMap(processTree).map(p => [p, ownTicks(p)]));
   await sleep(seconds * 1000);
-  const after = pids.reduce((sum, p) => sum + ticks(p), 0);
-  return 100 * (after - before) / hz / seconds;
+  const byKind = {};
+  let total = 0;
+  for (const p of pids.flatMap(processTree)) {
+    const share = 100 * (ownTicks(p) - (before.get(p) ?? 0)) / hz / seconds;
+    byKind[kindOf(p)] = (byKind[kindOf(p)] ?? 0) + share;
+    total += share;
+  }
+  return { total, byKind };
 }
 
 const spread = values => {
@@ -63,18 +87,28 @@ const spread = values => {
 const show = (s, digits = 1, unit = '') =>
   `min ${s.min.toFixed(digits)}${unit}, median ${s.median.toFixed(digits)}${unit}, max ${s.max.toFixed(digits)}${unit}`;
 
-// The control: a page that does nothing but ask for animation frames. Beside it, the floor
-// of any page that shows a new picture every frame: one that puts 40 rows of a 320x240
-// canvas, scaled 3x as the page's, on every animation frame and does nothing else.
+// The control: a page that does nothing but ask for animation frames. Beside it, the floors
+// of any page that shows a new picture every frame, each on a 320x240 canvas scaled 3x as the
+// page's, putting on every animation frame and doing nothing else: 40 whole rows; one pixel
+// (the least a new picture costs); and the intro's box (190x150 pixels) from a worker's
+// OffscreenCanvas, whose frames reach the compositor without the page's main thread.
 const controlDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-control-'));
+const scaledCanvas = '<!doctype html><canvas id="c" width="320" height="240" style="width: 960px; image-rendering: pixelated"></canvas>';
 fs.writeFileSync(path.join(controlDir, 'index.html'),
   '<!doctype html><canvas width="320" height="240"></canvas>' +
   '<script>function frame() { requestAnimationFrame(frame); } requestAnimationFrame(frame);</script>');
+const putting = (w, h, y) => `const img = new ImageData(${w}, ${h}); let t = 0;` +
+  `function frame() { requestAnimationFrame(frame); img.data.fill(t++ & 255); ctx.putImageData(img, 20 + (t & 7), ${y}); }` +
+  'requestAnimationFrame(frame);';
 fs.writeFileSync(path.join(controlDir, 'floor.html'),
-  '<!doctype html><canvas id="c" width="320" height="240" style="width: 960px; image-rendering: pixelated"></canvas>' +
-  '<script>const ctx = c.getContext("2d", { alpha: false }); const img = new ImageData(320, 40); let t = 0;' +
-  'function frame() { requestAnimationFrame(frame); img.data.fill(t++ & 255); ctx.putImageData(img, 0, 100); }' +
-  'requestAnimationFrame(frame);</script>');
+  scaledCanvas + `<script>const ctx = c.getContext("2d", { alpha: false }); ${putting(320, 40, 100).replace('20 + (t & 7)', '0')}</script>`);
+fs.writeFileSync(path.join(controlDir, 'pixel.html'),
+  scaledCanvas + `<script>const ctx = c.getContext("2d", { alpha: false }); ${putting(1, 1, 100)}</script>`);
+fs.writeFileSync(path.join(controlDir, 'worker.html'),
+  scaledCanvas + '<script>const off = c.transferControlToOffscreen();' +
+  'const worker = new Worker(URL.createObjectURL(new Blob([' +
+  JSON.stringify(`onmessage = e => { const ctx = e.data.getContext("2d", { alpha: false }); ${putting(190, 150, 10)} };`) +
+  ']))); worker.postMessage(off, [off]);</script>');
 
 const server = await serve(webDir);
 const controlServer = await serve(controlDir);
@@ -126,33 +160,45 @@ async function desktopCpu() {
   }
 }
 
-const control = [], floor = [], spinning = [], resting = [], desktop = [], starts = [];
+const control = [], floor = [], pixel = [], worker = [], spinning = [], resting = [], desktop = [], starts = [];
+const controlUrl = name => `http://127.0.0.1:${controlServer.address().port}/${name}`;
 for (let round = 0; round < rounds; round++) {
-  control.push(await browserCpu(`http://127.0.0.1:${controlServer.address().port}/index.html`));
-  floor.push(await browserCpu(`http://127.0.0.1:${controlServer.address().port}/floor.html`));
+  control.push(await browserCpu(controlUrl('index.html')));
+  floor.push(await browserCpu(controlUrl('floor.html')));
+  pixel.push(await browserCpu(controlUrl('pixel.html')));
+  worker.push(await browserCpu(controlUrl('worker.html')));
   spinning.push(await browserCpu(kobUrl, async page => {
     await started(page);
     starts.push(await page.evaluate(() => Module.kobFirstFrame));
   }));
   resting.push(await browserCpu(kobUrl, still));
-  desktop.push(await desktopCpu());
+  desktop.push((await desktopCpu()).total);
 }
 server.close();
 controlServer.close();
 fs.rmSync(controlDir, { recursive: true, force: true });
 
-const above = values => values.map((v, i) => v - control[i]);
+const totals = runs => runs.map(r => r.total);
+const above = runs => runs.map((r, i) => r.total - control[i].total);
+const kindAbove = (runs, kind) => runs.map((r, i) => (r.byKind[kind] ?? 0) - (control[i].byKind[kind] ?? 0));
 const spinAbove = spread(above(spinning)), stillAbove = spread(above(resting)), desk = spread(desktop);
 const first = spread(starts);
 const verdict = ok => (ok ? 'met' : 'NOT met');
 console.log(`CPU, % of a core over ${seconds} s, ${rounds} rounds:`);
-console.log(`  empty requestAnimationFrame page (control): ${show(spread(control))}`);
-console.log(`  a canvas putting 40 rows each frame (floor): ${show(spread(floor))}`);
-console.log(`  page with the intro spinning:               ${show(spread(spinning))}`);
-console.log(`  page with a still picture:                  ${show(spread(resting))}`);
+console.log(`  empty requestAnimationFrame page (control): ${show(spread(totals(control)))}`);
+console.log(`  a canvas putting 40 rows each frame (floor): ${show(spread(totals(floor)))}`);
+console.log(`  a canvas putting 1 pixel each frame:        ${show(spread(totals(pixel)))}`);
+console.log(`  a worker's canvas putting a 190x150 box:    ${show(spread(totals(worker)))}`);
+console.log(`  page with the intro spinning:               ${show(spread(totals(spinning)))}`);
+console.log(`  page with a still picture:                  ${show(spread(totals(resting)))}`);
 console.log(`  desktop kob + Xvfb, intro spinning:         ${show(desk)}`);
 console.log(`spinning intro, page above the control: ${show(spinAbove)} points; ` +
             `target <= 1.5 x desktop kob + X = ${(1.5 * desk.median).toFixed(1)}: ${verdict(spinAbove.median <= 1.5 * desk.median)} (medians)`);
-console.log(`floor above the control (what any page with a new picture each frame costs here): ${show(spread(above(floor)))} points`);
+for (const kind of ['renderer', 'gpu-process', 'browser'])
+  console.log(`  of which ${kind.padEnd(11)} ${show(spread(kindAbove(spinning, kind)))} points`);
+console.log(`floors above the control (what any page with a new picture each frame costs here):`);
+console.log(`  40 rows a frame:           ${show(spread(above(floor)))} points`);
+console.log(`  1 pixel a frame:           ${show(spread(above(pixel)))} points`);
+console.log(`  a worker's 190x150 box:    ${show(spread(above(worker)))} points`);
 console.log(`still picture, page above the control: ${show(stillAbove)} points; target <= 0.5: ${verdict(stillAbove.median <= 0.5)} (median)`);
 console.log(`navigation to first frame: ${show(first, 0, ' ms')}; target <= 300 ms: ${verdict(first.median <= 300)} (median)`);
