@@ -52,7 +52,7 @@ run: build
 
 # The tests make their scratch folders in $$TMPDIR: a folder of the run's own, which must hold
 # no kob-* folder or file of theirs when the run is over.
-TEST_TMP = $(CURDIR)/$(BUILD)/test-tmp
+TEST_TMP = $(abspath $(BUILD))/test-tmp
 
 test: build
 	@rm -rf $(TEST_TMP) && mkdir -p $(TEST_TMP)
