@@ -110,11 +110,13 @@ Corners With(const Collapse& s, unsigned t, unsigned moved_a, unsigned moved_b, 
   return {n, squares > 0 ? 2 * std::sqrt(3.0) * Length(n) / squares : 0};
 }
 
-// Ties go by the points' numbers, so that every standard library's heap takes the same
-// collapse next and the page's importer makes the desktop's object.
+// Of equal costs (a flat region's are all nought) the shortest edge goes first, which keeps
+// the collapses spread over the region; then the points' numbers, so that every standard
+// library's heap takes the same collapse next and the page's importer makes the desktop's
+// object.
 bool Cheaper(const CollapseEntry& a, const CollapseEntry& b) {
-  return std::tie(a.cost, a.u, a.v, a.version_u, a.version_v) >
-         std::tie(b.cost, b.u, b.v, b.version_u, b.version_v);
+  return std::tie(a.cost, a.length, a.u, a.v, a.version_u, a.version_v) >
+         std::tie(b.cost, b.length, b.u, b.v, b.version_u, b.version_v);
 }
 
 void Queue(Collapse& s, unsigned u, unsigned v) {
@@ -136,7 +138,7 @@ void Queue(Collapse& s, unsigned u, unsigned v) {
     // A least point far off the edge is a quadric near a flat one's, not a better place.
     if (Minimum(q, p) && Length(Sub(p, mid)) <= 2 * Length(Sub(pu, pv)) + 1e-9) consider(p);
   }
-  s.queue.push_back({cost, u, v, s.version[u], s.version[v], best});
+  s.queue.push_back({cost, Dot(Sub(pu, pv), Sub(pu, pv)), u, v, s.version[u], s.version[v], best});
   std::push_heap(s.queue.begin(), s.queue.end(), Cheaper);
 }
 

@@ -18,6 +18,7 @@ struct Quadric {
 // One edge that may collapse, its point u kept and moved to p.
 struct CollapseEntry {
   double cost;
+  double length;  // squared, when queued: of equal costs the shortest edge goes first
   unsigned u, v;
   unsigned version_u, version_v;  // the points' versions when it was queued
   std::array<double, 3> p;
