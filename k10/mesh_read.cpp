@@ -7,29 +7,18 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cctype>
-#include <cmath>
+#include <cstdint>
 #include <fstream>
-#include <limits>
-#include <map>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "k10/axes.h"
 #include "k10/error.h"
-#include "k10/ramps.h"
+#include "k10/mesh_arrays.h"
 #include "k10/reader_files.h"
 
 namespace {
-
-constexpr int kPlainRamp = 1;  // the grey ramp (59 down to 32, r = g = b), for faces with no colour
-constexpr unsigned kNoPoint = std::numeric_limits<unsigned>::max();
-
-// glTF's colours are linear; the ramps are sRGB.
-double SrgbFromLinear(double c) {
-  c = std::clamp(c, 0.0, 1.0);
-  return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-}
 
 bool IsGltf(const std::string& path) {
   std::string lower = path.substr(path.size() > 5 ? path.size() - 5 : 0);
@@ -37,21 +26,45 @@ bool IsGltf(const std::string& path) {
   return lower == ".gltf" || (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".glb") == 0);
 }
 
-int MaterialRamp(const aiMaterial* material, bool linear) {
+MaterialColour ColourOf(const aiMaterial* material) {
   aiColor4D colour;
   // Assimp gives faces that come without a material one of its own, 60 % grey.
-  if (!material || material->GetName() == aiString(AI_DEFAULT_MATERIAL_NAME)) return kPlainRamp;
+  if (!material || material->GetName() == aiString(AI_DEFAULT_MATERIAL_NAME)) return {};
   if (material->Get(AI_MATKEY_COLOR_DIFFUSE, colour) != AI_SUCCESS &&
       material->Get(AI_MATKEY_BASE_COLOR, colour) != AI_SUCCESS)
-    return kPlainRamp;
-  if (linear)
-    return NearestRamp(SrgbFromLinear(colour.r) * 255.0, SrgbFromLinear(colour.g) * 255.0,
-                       SrgbFromLinear(colour.b) * 255.0);
-  return NearestRamp(colour.r * 255.0, colour.g * 255.0, colour.b * 255.0);
+    return {};
+  return {true, colour.r, colour.g, colour.b};
 }
 
-bool Finite(const std::array<float, 3>& p) {
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+// One of Assimp's meshes as the arrays both readers hand over; arrays holds what they point into.
+struct AssimpArrays {
+  std::vector<float> points, colours;
+  std::vector<uint32_t> face_sizes, indices;
+};
+
+MeshArrays ArraysOf(const aiMesh& mesh, const MaterialColour& material, bool linear, AssimpArrays& arrays) {
+  for (unsigned v = 0; v < mesh.mNumVertices; v++) {
+    const aiVector3D& p = mesh.mVertices[v];
+    arrays.points.insert(arrays.points.end(), {p.x, p.y, p.z});
+    if (mesh.HasVertexColors(0)) {
+      const aiColor4D& c = mesh.mColors[0][v];
+      arrays.colours.insert(arrays.colours.end(), {c.r, c.g, c.b, c.a});
+    }
+  }
+  for (unsigned f = 0; f < mesh.mNumFaces; f++) {
+    const aiFace& face = mesh.mFaces[f];
+    const unsigned size = face.mIndices ? face.mNumIndices : 0;
+    arrays.face_sizes.push_back(size);
+    arrays.indices.insert(arrays.indices.end(), face.mIndices, face.mIndices + size);
+  }
+  return {arrays.points.data(),
+          mesh.mNumVertices,
+          arrays.face_sizes.data(),
+          static_cast<uint32_t>(arrays.face_sizes.size()),
+          arrays.indices.data(),
+          mesh.HasVertexColors(0) ? arrays.colours.data() : nullptr,
+          material,
+          linear};
 }
 
 // The first number after "line" in the reader's words, or 0.
@@ -135,57 +148,16 @@ ReadMesh ReadMeshFile(const std::string& in) {
     const bool known = dot != std::string::npos && importer.IsExtensionSupported(in.substr(dot));
     throw K10Error(NotReadableSentence(in, why, known), 2);
   }
-  ReadMesh read;
-  TriangleMesh& mesh = read.mesh;
-  std::map<std::array<float, 3>, unsigned> point_of;
+  MeshReading reading;
   for (unsigned m = 0; m < scene->mNumMeshes; m++) {
     const aiMesh* source = scene->mMeshes[m];
-    const int material_ramp = MaterialRamp(
-        source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr,
-        IsGltf(in));
-    // A point that is not a finite number is left out, with its faces, before any is
-    // merged: in the ordered map it would compare equal to every other.
-    std::vector<unsigned> point(source->mNumVertices, kNoPoint);
-    for (unsigned v = 0; v < source->mNumVertices; v++) {
-      const aiVector3D& p = source->mVertices[v];
-      const ObjectPoint o = ObjectFromUser(p.x, p.y, p.z);
-      const std::array<float, 3> key = {float(o.ox), float(o.oy), float(o.oz)};
-      if (!Finite(key)) {
-        read.dropped_points++;
-        continue;
-      }
-      auto [it, added] = point_of.emplace(key, static_cast<unsigned>(mesh.points.size()));
-      if (added) mesh.points.push_back(key);
-      point[v] = it->second;
-    }
-    for (unsigned f = 0; f < source->mNumFaces; f++) {
-      const aiFace& face = source->mFaces[f];
-      if (face.mNumIndices < 3 || !face.mIndices) continue;
-      bool kept = true;
-      for (unsigned k = 0; k < face.mNumIndices; k++)
-        kept = kept && face.mIndices[k] < source->mNumVertices && point[face.mIndices[k]] != kNoPoint;
-      if (!kept) {
-        read.dropped_faces++;
-        continue;
-      }
-      int ramp = material_ramp;
-      if (source->HasVertexColors(0)) {
-        double rgb[3] = {0, 0, 0};
-        for (unsigned k = 0; k < face.mNumIndices; k++) {
-          const aiColor4D& c = source->mColors[0][face.mIndices[k]];
-          rgb[0] += c.r * 255.0 / face.mNumIndices;
-          rgb[1] += c.g * 255.0 / face.mNumIndices;
-          rgb[2] += c.b * 255.0 / face.mNumIndices;
-        }
-        ramp = NearestRamp(rgb[0], rgb[1], rgb[2]);
-      }
-      // A polygon is fanned out from its first vertex, as the polygon view fills it; the
-      // fan comes back together as one polygon when it is convex.
-      for (unsigned k = 1; k + 1 < face.mNumIndices; k++)
-        mesh.triangles.push_back(
-            {{point[face.mIndices[0]], point[face.mIndices[k]], point[face.mIndices[k + 1]]}, ramp});
-    }
+    const MaterialColour material = ColourOf(
+        source->mMaterialIndex < scene->mNumMaterials ? scene->mMaterials[source->mMaterialIndex] : nullptr);
+    AssimpArrays arrays;
+    AddMeshArrays(reading, ArraysOf(*source, material, IsGltf(in), arrays));
   }
+  ReadMesh& read = reading.read;
+  const TriangleMesh& mesh = read.mesh;
   if (mesh.triangles.empty()) throw K10Error(in + ": holds no faces to import.");
   return read;
 }

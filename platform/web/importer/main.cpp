@@ -12,7 +12,7 @@
 
 #include "k10/error.h"
 #include "k10/import.h"
-#include "platform/web/importer/mesh_arrays.h"
+#include "k10/mesh_arrays.h"
 
 namespace {
 

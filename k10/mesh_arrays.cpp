@@ -1,4 +1,4 @@
-#include "platform/web/importer/mesh_arrays.h"
+#include "k10/mesh_arrays.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,10 @@
 
 namespace {
 
-constexpr int kPlainRamp = 1;  // the grey ramp, for faces with no colour
+constexpr int kPlainRamp = 1;  // the grey ramp (59 down to 32, r = g = b), for faces with no colour
 constexpr unsigned kNoPoint = std::numeric_limits<unsigned>::max();
 
+// glTF's colours are linear; the ramps are sRGB.
 double SrgbFromLinear(double c) {
   c = std::clamp(c, 0.0, 1.0);
   return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;

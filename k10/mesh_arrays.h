@@ -1,6 +1,6 @@
-// The page's reader hands over the scene Assimp read as plain arrays, one mesh at a time, with
-// every node's transform already applied; they become the ReadMesh that k10's own reader
-// (k10/mesh_read.cpp) makes of the same scene.
+// A scene read by Assimp, as plain arrays, one mesh at a time, with every node's transform
+// already applied, made into a ReadMesh: the one way both readers (k10's own, in its cage, and
+// the page's, in a worker) hand a scene over, so that both make the same mesh of a file.
 #pragma once
 #include <array>
 #include <cstdint>
