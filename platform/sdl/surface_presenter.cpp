@@ -82,12 +82,21 @@ bool DifferingBytes(const uint8_t* a, const uint8_t* b, uint64_t* bits) {
   return any != 0;
 }
 
+// std::popcount, inline where the target has no popcount instruction (a call into libgcc
+// otherwise).
+[[gnu::always_inline]] inline int CountBits(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555ull;
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
 // The runs of a row's differing bytes (bits as DifferingBytes gives them), runs no more than
 // kNearGap apart joined, as [x0, x1) in runs; the differing bytes are added to *changed.
 // Returns the number of runs.
 int DifferingRuns(const uint64_t* bits, Span* runs, long* changed) {
   constexpr int kWords = kRowWords;
-  for (int w = 0; w < kWords; w++) *changed += std::popcount(bits[w]);
+  for (int w = 0; w < kWords; w++) *changed += CountBits(bits[w]);
   // The first differing byte at or after x, or kPageWidth.
   auto next = [&](int x) {
     for (int w = x / 64; w < kWords; w++) {
@@ -337,6 +346,19 @@ void WriteScaledPage(const uint8_t* page, const uint32_t* lut, const PageBox& bo
   }
 }
 
+const uint32_t* ColourTable(const uint8_t* palette) {
+  static bool valid = false, black = false;
+  static uint8_t colours[sizeof machine.palette];
+  static uint32_t table[256];
+  if (valid && black == !palette && (!palette || std::memcmp(colours, palette, sizeof colours) == 0))
+    return table;
+  for (int i = 0; i < 256; i++) table[i] = palette ? PaletteArgb(palette, i) : 0xFF000000u;
+  if (palette) std::memcpy(colours, palette, sizeof colours);
+  black = !palette;
+  valid = true;
+  return table;
+}
+
 long ChangedBoxes::Area() const {
   long area = 0;
   for (int i = 0; i < count; i++) area += static_cast<long>(box[i].w) * box[i].h;
@@ -396,8 +418,7 @@ SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, con
   if (repaint) shown->Forget();
   ChangedBoxes boxes;
   if (!shown->Changed(page, palette, &boxes)) return SurfacePresent::kUnchanged;
-  uint32_t lut[256];
-  for (int i = 0; i < 256; i++) lut[i] = page ? PaletteArgb(palette, i) : 0xFF000000u;
+  const uint32_t* lut = ColourTable(page ? palette : nullptr);
   if (repaint) SDL_FillRect(surface, nullptr, 0);
   SDL_Rect rects[kMaxChangedBoxes];
   for (int i = 0; i < boxes.count; i++) {
