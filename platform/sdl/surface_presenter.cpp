@@ -55,6 +55,14 @@ static_assert(kPageWidth % 64 == 0 && std::endian::native == std::endian::little
 
 // Bit x of bits[x / 64] set when byte x of rows a and b differ; false when none does.
 bool DifferingBytes(const uint8_t* a, const uint8_t* b, uint64_t* bits) {
+#ifdef __SSE2__
+  // Most rows are as shown: those are told by one test, before any mask is made.
+  __m128i differ = _mm_setzero_si128();
+  for (int x = 0; x < kPageWidth; x += 16)
+    differ = _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x))));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF) return false;
+#endif
   uint64_t any = 0;
   for (int w = 0; w < kRowWords; w++) {
     uint64_t m = 0;
