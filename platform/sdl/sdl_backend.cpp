@@ -337,8 +337,7 @@ bool SdlBackend::UpdatePageTexture() {
   // Only the changed boxes are converted and sent to the texture.
   ChangedBoxes boxes;
   if (!shown_page_.Changed(page, machine.palette, &boxes)) return false;
-  uint32_t lut[256];
-  for (int i = 0; i < 256; i++) lut[i] = page ? PaletteArgb(machine.palette, i) : 0xFF000000u;
+  const uint32_t* lut = ColourTable(page ? machine.palette : nullptr);
   for (int i = 0; i < boxes.count; i++) {
     const PageBox& box = boxes.box[i];
     WriteScaledPage(page, lut, box, PagePlacement{}, page_pixels_, kPageWidth);

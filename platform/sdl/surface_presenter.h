@@ -18,6 +18,10 @@ struct PagePlacement {
 // that makes every page pixel a whole square of window pixels; false otherwise.
 bool WholePagePlacement(int w, int h, PagePlacement* at);
 
+// The window pixels of palette's 256 colours (a null palette: all black, as a missing page
+// shows), worked out again only when the palette changes.
+const uint32_t* ColourTable(const uint8_t* palette);
+
 // A rectangle of page pixels.
 struct PageBox {
   int x = 0, y = 0, w = kPageWidth, h = kPageHeight;
