@@ -101,12 +101,13 @@ em++ "${importer_objects[@]}" -O2 -fexceptions -o "$out/kob-import.js" \
 cp "$importer_work/npm/node_modules/assimpjs/dist/"{assimpjs.js,assimpjs.wasm,license.assimp.txt,license.assimpjs.txt} \
   web/importer/importer-worker.js "$out/"
 # The service worker's cache is named after what it holds, so a new build replaces it.
+importer_files=(importer-worker.js kob-import.js kob-import.wasm assimpjs.js assimpjs.wasm)
 stamp=$(cat "$out/kob.html" "$out/kob.js" "$out/kob.wasm" "$out/kob-thumbs.js" "$out/kob-thumbs.wasm" \
-  web/manifest.webmanifest web/icon.svg web/thumbs-worker.js | sha256sum | cut -c1-16)
+  "${importer_files[@]/#/$out/}" web/manifest.webmanifest web/icon.svg web/thumbs-worker.js web/sw.js |
+  sha256sum | cut -c1-16)
 sed "s/@KOB_BUILD@/$stamp/" web/sw.js > "$out/sw.js"
 echo "web/build.sh: built $out/kob.html"
 echo "web/build.sh: $out serves $(find "$out" -type f | wc -l) files, $(du -sb "$out" | cut -f1) bytes"
 gzipped() { for f in "$@"; do gzip -9c "$out/$f" | wc -c; done | awk '{ s += $1 } END { print s }'; }
-importer_files=(importer-worker.js kob-import.js kob-import.wasm assimpjs.js assimpjs.wasm)
 page_files=$(cd "$out" && find . -type f -printf '%P\n' | grep -vxF -f <(printf '%s\n' "${importer_files[@]}" license.assimp.txt license.assimpjs.txt))
 echo "web/build.sh: gzipped, the page is $(gzipped $page_files) bytes; the importer, loaded when a mesh is dropped, $(gzipped "${importer_files[@]}") bytes"
