@@ -7,17 +7,11 @@
 #include <tuple>
 #include <utility>
 
+#include "k10/int_vector.h"
+
 namespace {
 
-using Point = std::array<int64_t, 3>;
-
-Point Sub(const std::array<int, 3>& a, const std::array<int, 3>& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-Point Cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-int64_t Dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using Point = IntVector;
 
 // The polygon's normal by Newell's sum: its area's direction, twice its area long.
 Point Newell(const std::vector<int>& poly, const std::vector<std::array<int, 3>>& dots) {
