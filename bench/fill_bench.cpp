@@ -10,6 +10,7 @@
 
 #include "bench/bench_setup.h"
 #include "platform/dos/xlib.h"
+#include "platform/machine/fill_run.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -107,9 +108,10 @@ std::vector<Span> SpansOf(const std::vector<Triangle>& set) {
   return spans;
 }
 
-// The same rows and spans as OurFill writes, in the same order, each by one memset: the
-// fill's work with no edge walking or other set-up per triangle. (A byte-by-byte loop is no
-// reference: the compiler leaves it unvectorised, and the fill runs several times faster.)
+// The same rows and spans as OurFill writes, in the same order, each written by the same
+// stores the fill writes its rows with (FillRun): the fill's work with no edge walking or
+// other set-up per triangle, so the ratio of the two is what that set-up costs. (A
+// byte-by-byte loop is no reference: the compiler leaves it unvectorised.)
 void SpanLoop(benchmark::State& state, Set which) {
   BenchMachine machine;
   const std::vector<Triangle> set = MakeTriangles(which);
@@ -123,7 +125,7 @@ void SpanLoop(benchmark::State& state, Set which) {
   uint8_t* page = PageMemory(HiddenPageOffs);
   for (auto _ : state) {
     for (const Span& sp : spans) {
-      std::memset(page + sp.offset, sp.color, static_cast<size_t>(sp.length));
+      FillRun(page + sp.offset, Splat(sp.color), static_cast<size_t>(sp.length));
     }
     benchmark::ClobberMemory();
   }

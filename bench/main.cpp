@@ -151,12 +151,12 @@ void Summary(const std::map<std::string, Figure>& f) {
            "", "", true);
   }
   {
-    // The fill against the same spans, each written by one memset: the figure that holds on any
+    // The fill against the same spans, each written by the fill's own stores: the figure that holds on any
     // host, since both write the same pixels in the same rows.
     const Row fills[] = {
-        {"mixed", "mixed-triangle fill / the same spans by memset each (pixels/s)", ">= 0.8", 0.8},
-        {"half", "half-page-triangle fill / the same spans by memset each", "", 0},
-        {"large", "triangles of 70-100 % of the page / the same spans by memset each", "", 0},
+        {"mixed", "mixed-triangle fill / the same spans by its own stores each (pixels/s)", ">= 0.8", 0.8},
+        {"half", "half-page-triangle fill / the same spans by its own stores each", "", 0},
+        {"large", "triangles of 70-100 % of the page / the same spans by its own stores each", "", 0},
     };
     for (const auto& fl : fills) {
       const Figure ours = get(std::string("OurFill/") + fl.name);

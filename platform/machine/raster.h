@@ -18,7 +18,6 @@ struct FillTarget {
   int rows_begin = 0, rows_end = kPageHeight;
 };
 
-void FillBytes(uint8_t* at, uint8_t color, size_t count);
 // The rows [y0, y1) of the columns [x0, x1), every pixel of them.
 void FillRect(uint8_t* page, uint8_t color, int x0, int y0, int x1, int y1);
 // With a top-left rule at integer sample points: a pixel is drawn when its point lies inside,
