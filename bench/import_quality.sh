@@ -269,8 +269,9 @@ blender-torus BLEND/TorusLightsCams_250_compressed.blend 1
 EOF
 
 echo "k10 import beside MeshLab's quadric edge collapse to 400 triangles; errors as % of the bounding-box diagonal"
-printf '%-14s %6s %6s | %8s %8s %6s | %8s %8s | %4s %4s %4s %3s | %4s | %6s %6s\n' mesh tris closed \
-  "k10 mean" "ML mean" ratio "k10 max" "ML max" open more agst out dots "k10 s" "ML s"
+echo "(beside it, like for like: MeshLab to as many triangles as k10's polygons are drawn with, 'ML= mean')"
+printf '%-14s %6s %6s | %8s %8s %6s | %8s %8s | %4s %4s %4s %3s | %4s | %6s %6s | %5s %8s %6s\n' mesh tris closed \
+  "k10 mean" "ML mean" ratio "k10 max" "ML max" open more agst out dots "k10 s" "ML s" "k tri" "ML= mean" ratio
 : >"$work/rows"
 for name in "${names[@]}"; do
   in=$work/$name.ply
@@ -287,10 +288,16 @@ for name in "${names[@]}"; do
   read -r k_max k_mean < <(hausdorff "$in" "$work/$name.k10.stl" "$diagonal")
   read -r m_max m_mean < <(hausdorff "$in" "$work/$name.ml.ply" "$diagonal")
   ratio=$(awk -v a="$k_mean" -v b="$m_mean" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-  printf '%-14s %6d %6s | %8s %8s %6s | %8s %8s | %4d %4d %4d %3s | %4d | %6s %6s\n' "$name" "$tris" "$closed" \
+  # The triangles of k10's STL (binary: their count after the 80-byte header).
+  k_tris=$(od -An -t u4 -j 80 -N 4 "$work/$name.k10.stl" | tr -d ' ')
+  sed "s/value=\"400\" name=\"TargetFaceNum\"/value=\"$k_tris\" name=\"TargetFaceNum\"/" "$work/decimate.mlx" >"$work/decimate-same.mlx"
+  meshlabserver -i "$in" -o "$work/$name.ml-same.ply" -s "$work/decimate-same.mlx" >/dev/null 2>&1
+  read -r _ s_mean < <(hausdorff "$in" "$work/$name.ml-same.ply" "$diagonal")
+  same=$(awk -v a="$k_mean" -v b="$s_mean" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '%-14s %6d %6s | %8s %8s %6s | %8s %8s | %4d %4d %4d %3s | %4d | %6s %6s | %5d %8s %6s\n' "$name" "$tris" "$closed" \
     "$k_mean" "$m_mean" "$ratio" "$k_max" "$m_max" "$k_open" "$k_more" "$k_against" \
-    "$([ "$k_out" -eq 1 ] && echo yes || echo no)" "$dots" "$k10_s" "$ml_s"
-  echo "$name $closed $k_mean $m_mean $ratio $k_max $m_max $k_open $k_more $k_against $k_out $dots $k10_s $ml_s $tris" >>"$work/rows"
+    "$([ "$k_out" -eq 1 ] && echo yes || echo no)" "$dots" "$k10_s" "$ml_s" "$k_tris" "$s_mean" "$same"
+  echo "$name $closed $k_mean $m_mean $ratio $k_max $m_max $k_open $k_more $k_against $k_out $dots $k10_s $ml_s $tris $s_mean $same" >>"$work/rows"
 done
 
 # spread COLUMN: min / median / max of a column of the rows.
@@ -303,6 +310,7 @@ echo "Over the ${#names[@]} meshes (min / median / max):"
 echo "  k10 mean error, % of diagonal:   $(spread 3)"
 echo "  MeshLab mean error:              $(spread 4)"
 echo "  k10 / MeshLab mean error:        $(spread 5)    target: median <= 0.8"
+echo "  k10 / MeshLab at k10's triangles: $(spread 17)    (like for like, no target)"
 echo "  k10 largest error (Hausdorff):   $(spread 6)"
 echo "  MeshLab largest error:           $(spread 7)"
 echo "  dots used by k10:                $(spread 12)    target: >= 280 where the mesh has more"
