@@ -19,7 +19,7 @@ struct Shape {
   PendingShape kind;
   uint8_t color;
   int first, count;              // its corners in the corner arrays
-  int left, top, right, bottom;  // its box on the page: [left, right) x [top, bottom)
+  int left, top, right, bottom;  // its box on the page, [left, right) x [top, bottom), once set
 };
 
 Shape shapes[kMaxShapes];
@@ -27,7 +27,6 @@ int shape_count = 0;
 int xs_held[kMaxCorners], ys_held[kMaxCorners];
 int corner_count = 0;
 unsigned held_page = 0;  // the page every held shape is for
-int64_t held_area = 0;   // the sum of the held shapes' boxes
 PageCoverage coverage;
 
 void Fill(const FillTarget& target, const Shape& shape) {
@@ -58,6 +57,18 @@ int64_t Area(const Shape& shape) {
   return int64_t{std::max(0, shape.right - shape.left)} * std::max(0, shape.bottom - shape.top);
 }
 
+// Sets the held shapes' boxes and sums them. Only several shapes need them, to choose the
+// order and then to skip hidden rows, so a shape held alone is written without them.
+int64_t HeldArea() {
+  int64_t area = 0;
+  for (int i = 0; i < shape_count; i++) {
+    Shape& shape = shapes[i];
+    SetBox(shape, xs_held + shape.first, ys_held + shape.first, shape.count);
+    area += Area(shape);
+  }
+  return area;
+}
+
 // The rows on which a shape may show, narrowed to those where the shapes in front of it
 // left some of its box open; false when there are none.
 bool OpenRows(const Shape& shape, int* rows_begin, int* rows_end) {
@@ -77,12 +88,11 @@ void QueueFill(unsigned page_offs, uint8_t color, PendingShape shape, const int*
     return;
   }
   held_page = page_offs;
-  Shape& held = shapes[shape_count++];
-  held = {shape, color, corner_count, n, 0, 0, 0, 0};
-  SetBox(held, xs, ys, n);
-  held_area += Area(held);
-  std::copy(xs, xs + n, xs_held + corner_count);
-  std::copy(ys, ys + n, ys_held + corner_count);
+  shapes[shape_count++] = {shape, color, corner_count, n, 0, 0, 0, 0};
+  // A plain loop, not std::copy: that is a memmove call, dear for a triangle's three corners.
+  int* const to_x = xs_held + corner_count;
+  int* const to_y = ys_held + corner_count;
+  for (int i = 0; i < n; i++) to_x[i] = xs[i], to_y[i] = ys[i];
   corner_count += n;
 }
 
@@ -90,7 +100,7 @@ void WritePendingFills() {
   if (shape_count == 0) return;
   uint8_t* mem = PageMemoryAsIs(held_page);
   const int count = shape_count;
-  const bool front_to_back = count > 1 && held_area > kFrontToBackArea;
+  const bool front_to_back = count > 1 && HeldArea() > kFrontToBackArea;
   DropPendingFills();
   if (!mem) return;
   if (!front_to_back) {
@@ -106,7 +116,4 @@ void WritePendingFills() {
   }
 }
 
-void DropPendingFills() {
-  shape_count = corner_count = 0;
-  held_area = 0;
-}
+void DropPendingFills() { shape_count = corner_count = 0; }

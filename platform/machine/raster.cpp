@@ -3,6 +3,7 @@
 #include "platform/machine/raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -154,16 +155,28 @@ i64 CeilQuotient(i64 n, i64 d) { return -FloorQuotient(-n, d); }
 
 // The same x as EdgeWalker on every scanline, stepped by one addition. The edge's
 // ceil(x) is floor(u) for u = (exact x) + (dy - 1) / dy, a fraction over dy whose distance
-// below the next integer is at least 1 / dy; u and its step are kept in 32.32 fixed point
-// rounded up, so after n steps the value is above u by less than (n + 1) / 2^32. For corners
-// within kFixedWalkLimit, dy <= 2^21, and a walk stays on the page's rows (n < 240), that is
-// less than 1 / dy, and floor gives the exact ceil. Every product fits in 64 bits.
+// below the next integer is at least 1 / dy. u and its step are kept in 32.32 fixed point,
+// both at or above their exact values, the step by less than 2^-32; so after n steps the
+// value is above u by less than e + n / 2^32, where e is how far above u it started, and
+// floor gives the exact ceil while that stays at most 1 / dy. For corners within
+// kFixedWalkLimit dy <= 2^21, and a walk stays on the page's rows (n < 240):
+// - started at the top corner (the common case), u = xa + 1 - 1 / dy is taken as
+//   xa + 1 - 2^-k for the least 2^k >= dy, no division: e = 1 / dy - 2^-k, and n / 2^32 <= 2^-k
+//   holds for k <= 21;
+// - started lower, u is rounded up to 32.32 by a division: e < 2^-32, and (n + 1) / 2^32
+//   <= 2^-21 <= 1 / dy.
+// Every product fits in 64 bits.
 class FixedEdgeWalker {
  public:
   FixedEdgeWalker() = default;
   FixedEdgeWalker(i64 xa, i64 ya, i64 xb, i64 yb, i64 y) {
     const i64 dy = yb - ya, dx = xb - xa;
     step_ = CeilQuotient(dx * kOne, dy);
+    if (y == ya) {
+      const int k = std::bit_width(static_cast<uint64_t>(dy - 1));
+      u_ = (xa + 1) * kOne - (kOne >> k);
+      return;
+    }
     // u at row y is xa + t / dy; rounded up to 32.32 in one division where t * 2^32 fits.
     const i64 t = (y - ya) * dx + dy - 1;
     if (t > -kOne / 2 && t < kOne / 2) {
