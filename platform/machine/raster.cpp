@@ -227,6 +227,7 @@ struct ChainOutline {
 };
 
 int Sign(i128 v) { return (v > 0) - (v < 0); }
+int Sign(i64 v) { return (v > 0) - (v < 0); }
 
 // The corners with repeats dropped, closing ones too, into vx, vy; returns their count.
 int DistinctCorners(const int* xs, const int* ys, int n, i64* vx, i64* vy) {
@@ -432,41 +433,55 @@ void WalkTriangle(const FillTarget& target, i64 xt, i64 yt, i64 xm, i64 ym, i64 
                   bool middle_on_left, i64 y_begin, i64 y_end) {
   Walker longest(xt, yt, xb, yb, y_begin);
   Filler fill(target);
+  // Each part's edges picked by address rather than by a branch, which the triangles' sides
+  // would mispredict.
+  Walker side;
+  Walker& left = middle_on_left ? side : longest;
+  Walker& right = middle_on_left ? longest : side;
 
   // Upper part, between the top and the middle corner.
   const i64 upper_end = std::min(ym, y_end);
   if (y_begin < upper_end) {
-    Walker upper(xt, yt, xm, ym, y_begin);
-    if (middle_on_left) FillBetween(fill, upper, longest, y_begin, upper_end);
-    else FillBetween(fill, longest, upper, y_begin, upper_end);
+    side = Walker(xt, yt, xm, ym, y_begin);
+    FillBetween(fill, left, right, y_begin, upper_end);
   }
   // Lower part, between the middle and the bottom corner.
   const i64 lower_begin = std::max(ym, y_begin);
   if (lower_begin < y_end) {
-    Walker lower(xm, ym, xb, yb, lower_begin);
-    if (middle_on_left) FillBetween(fill, lower, longest, lower_begin, y_end);
-    else FillBetween(fill, longest, lower, lower_begin, y_end);
+    side = Walker(xm, ym, xb, yb, lower_begin);
+    FillBetween(fill, left, right, lower_begin, y_end);
   }
   fill.Flush();
 }
 
+// Puts corners a and b in order of y, by selects rather than a branch: a triangle's corners
+// come in no order a predictor learns.
+void OrderByY(i64* ax, i64* ay, i64* bx, i64* by) {
+  const bool swap = *by < *ay;
+  const i64 x0 = *ax, y0 = *ay, x1 = *bx, y1 = *by;
+  *ax = swap ? x1 : x0, *ay = swap ? y1 : y0;
+  *bx = swap ? x0 : x1, *by = swap ? y0 : y1;
+}
+
 template <typename Filler>
 void FillTriangleWith(const FillTarget& target, int x0, int y0, int x1, int y1, int x2, int y2) {
-  i64 p[3][2] = {{x0, y0}, {x1, y1}, {x2, y2}};
+  i64 xt = x0, yt = y0, xm = x1, ym = y1, xb = x2, yb = y2;
   // Top to bottom.
-  if (p[1][1] < p[0][1]) std::swap(p[0], p[1]);
-  if (p[2][1] < p[1][1]) std::swap(p[1], p[2]);
-  if (p[1][1] < p[0][1]) std::swap(p[0], p[1]);
-  const i64 xt = p[0][0], yt = p[0][1], xm = p[1][0], ym = p[1][1], xb = p[2][0], yb = p[2][1];
+  OrderByY(&xt, &yt, &xm, &ym);
+  OrderByY(&xm, &ym, &xb, &yb);
+  OrderByY(&xt, &yt, &xm, &ym);
 
-  const i128 cross = static_cast<i128>(xb - xt) * (ym - yt) - static_cast<i128>(xm - xt) * (yb - yt);
-  if (cross == 0) return;  // no area, no interior points
-  const bool middle_on_left = cross > 0;
+  const bool fixed = WithinFixedWalkLimit(xt) && WithinFixedWalkLimit(xm) && WithinFixedWalkLimit(xb) &&
+                     WithinFixedWalkLimit(yt) && WithinFixedWalkLimit(yb);
+  // Within the fixed walk limit the products fit in 64 bits.
+  const int turn =
+      fixed ? Sign((xb - xt) * (ym - yt) - (xm - xt) * (yb - yt))
+            : Sign(static_cast<i128>(xb - xt) * (ym - yt) - static_cast<i128>(xm - xt) * (yb - yt));
+  if (turn == 0) return;  // no area, no interior points
+  const bool middle_on_left = turn > 0;
 
   const i64 y_begin = std::max<i64>(yt, target.rows_begin), y_end = std::min<i64>(yb, target.rows_end);
   if (y_begin >= y_end) return;
-  const bool fixed = WithinFixedWalkLimit(xt) && WithinFixedWalkLimit(xm) && WithinFixedWalkLimit(xb) &&
-                     WithinFixedWalkLimit(yt) && WithinFixedWalkLimit(yb);
   if (fixed)
     WalkTriangle<Filler, FixedEdgeWalker>(target, xt, yt, xm, ym, xb, yb, middle_on_left, y_begin, y_end);
   else WalkTriangle<Filler, EdgeWalker>(target, xt, yt, xm, ym, xb, yb, middle_on_left, y_begin, y_end);
