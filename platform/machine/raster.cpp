@@ -57,10 +57,13 @@ class SpanFiller {
 class InsideSpanFiller {
  public:
   explicit InsideSpanFiller(const FillTarget& target) : mem_(target.page), color_(Splat(target.color)) {}
-  void Add(i64 y, i64 x0, i64 x1) {
-    if (x0 < x1) FillRun(mem_ + y * kPageWidth + x0, color_, static_cast<size_t>(x1 - x0));
-  }
+  void Add(i64 y, i64 x0, i64 x1) { AddOnRow(Row(y), x0, x1); }
   void Flush() {}
+  // For a loop that steps down the rows itself.
+  uint8_t* Row(i64 y) const { return mem_ + y * kPageWidth; }
+  void AddOnRow(uint8_t* row, i64 x0, i64 x1) const {
+    if (x0 < x1) FillRun(row + x0, color_, static_cast<size_t>(x1 - x0));
+  }
 
  private:
   uint8_t* mem_;
@@ -207,6 +210,22 @@ void FillBetween(Filler& filler, Walker& left_edge, Walker& right_edge, i64 y_be
     right.Next();
   }
   filler = fill;
+  left_edge = left;
+  right_edge = right;
+}
+
+// The same for spans on the page's columns, the commonest: the row's start is stepped along
+// with the edges rather than worked out from y on each row.
+template <typename Walker>
+void FillBetween(InsideSpanFiller& filler, Walker& left_edge, Walker& right_edge, i64 y_begin, i64 y_end) {
+  const InsideSpanFiller fill = filler;
+  Walker left = left_edge, right = right_edge;
+  uint8_t* row = fill.Row(y_begin);
+  for (i64 rows = y_end - y_begin; rows > 0; rows--, row += kPageWidth) {
+    fill.AddOnRow(row, left.x(), right.x());
+    left.Next();
+    right.Next();
+  }
   left_edge = left;
   right_edge = right;
 }
