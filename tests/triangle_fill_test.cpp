@@ -228,6 +228,15 @@ TEST_F(TriangleFill, WritesExactlyThePixelsOfTheTopLeftRule) {
     cases.push_back({{x0, x0 + dx, 300}, {ya, ya + dy, 100}});
     cases.push_back({{x0, x0 + dx, 20}, {ya, ya + dy, 200}});
   }
+  // The same from a top corner on the page, where the walk starts without a division: the
+  // start's error is largest for dy just past a power of two.
+  for (const int tall : {(1 << 20) - 1, (1 << 19) + 1})  // 3 * 5 * 5 * 11 * 31 * 41 rows; 3 * 174763
+    for (int dx : {tall / 3, -tall / 3, tall / 31, 1, -1, 2})
+      for (int top : {0, 7}) {
+        const int x0 = 160 - dx / 2;
+        cases.push_back({{x0, x0 + dx, 300}, {top, top + tall, 100}});
+        cases.push_back({{x0, x0 + dx, 20}, {top, top + tall, 200}});
+      }
   Triangles make;
   for (int kind = 0; kind < Triangles::kKinds; kind++)
     for (int i = 0; i < 60; i++) cases.push_back(make.Make(kind));
