@@ -160,12 +160,12 @@ i64 CeilQuotient(i64 n, i64 d) { return -FloorQuotient(-n, d); }
 // ceil(x) is floor(u) for u = (exact x) + (dy - 1) / dy, a fraction over dy whose distance
 // below the next integer is at least 1 / dy. u and its step are kept in 32.32 fixed point,
 // both at or above their exact values, the step by less than 2^-32; so after n steps the
-// value is above u by less than e + n / 2^32, where e is how far above u it started, and
-// floor gives the exact ceil while that stays at most 1 / dy. For corners within
-// kFixedWalkLimit dy <= 2^21, and a walk stays on the page's rows (n < 240):
+// value is above u by at most e + n / 2^32, where e is how far above u it started, and floor
+// gives the exact ceil while that stays below 1 / dy. For corners within kFixedWalkLimit
+// dy <= 2^21, and a walk stays on the page's rows (n < 240):
 // - started at the top corner (the common case), u = xa + 1 - 1 / dy is taken as
-//   xa + 1 - 2^-k for the least 2^k >= dy, no division: e = 1 / dy - 2^-k, and n / 2^32 <= 2^-k
-//   holds for k <= 21;
+//   xa + 1 - 2^-k for the least 2^k >= dy, no division: e = 1 / dy - 2^-k, and n / 2^32 < 2^-k
+//   holds for k <= 21 (240 < 2^11);
 // - started lower, u is rounded up to 32.32 by a division: e < 2^-32, and (n + 1) / 2^32
 //   <= 2^-21 <= 1 / dy.
 // Every product fits in 64 bits.
