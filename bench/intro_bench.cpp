@@ -25,7 +25,8 @@ void IntroDraw(benchmark::State& state) {
   }
   for (auto _ : state) {
     DrawIntroFrame();
-    benchmark::DoNotOptimize(PageMemory(VisiblePageOffs));  // the held fills written, as a present's read does
+    benchmark::DoNotOptimize(
+        PageMemory(VisiblePageOffs));  // the held fills written, as a present's read does
   }
 }
 
