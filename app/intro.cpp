@@ -36,12 +36,24 @@ void DrawTitle() {
 
 }  // namespace
 
-void Intro() {
+void DrawIntroFrame() {
+  RotateDots();
+  SortPolygons();
+  CheckForVisibility();
+  RotateNormals();
+  CalculateColor();
+  DrawPolygons();
+  DrawTitle();
+  UpdateInfoPanel();
+  x_page_flip(0, 0);
+}
+
+bool StartIntroSpin(const char* file) {
   // Only a regular file, so that a FIFO of that name cannot hold up the start. A file the
   // reader refuses leaves the object alone; the intro is then skipped, silently like a
   // missing file. Polygons on dots the file lacks are left out, as a load leaves them.
-  const LoadedObject loaded = LoadTypedObjectFile("kob.k10");
-  if (loaded.failure != LoadFailure::None) return;
+  const LoadedObject loaded = LoadTypedObjectFile(file);
+  if (loaded.failure != LoadFailure::None) return false;
   InstallK10Object(loaded.object);  // only shown: the current dot and polygon stay as they are
   NoteObjectStored();               // as loaded: closing during the intro keeps no copy of it
 
@@ -49,16 +61,13 @@ void Intro() {
   XRotation = 1;
   YRotation = 1;
   ZRotation = 0;
+  return true;
+}
+
+void Intro() {
+  if (!StartIntroSpin("kob.k10")) return;
   for (;;) {
-    RotateDots();
-    SortPolygons();
-    CheckForVisibility();
-    RotateNormals();
-    CalculateColor();
-    DrawPolygons();
-    DrawTitle();
-    UpdateInfoPanel();
-    x_page_flip(0, 0);
+    DrawIntroFrame();
     if (kbhit()) {
       getch();
       return;

@@ -6,7 +6,8 @@
 # surface and sent with SDL_UpdateWindowSurfaceRects and nothing else), against the renderer
 # floor (kob_bare_sdl: a whole 320x240 texture a frame through kob's renderer, texture format,
 # blending and hints) and against a naive bare program (kob_bare_sdl --naive: the GL renderer
-# on llvmpipe); time to the first presented frame; peak memory.
+# on llvmpipe); time to the first presented frame; peak memory; and, from kob_bench when it is
+# built, the two parts of kob's frame the present floor does not do, each on its own.
 # The X display is the first free one of BENCH_DISPLAYS (default 300-399).
 #   bench/whole_program.sh [BUILD_DIR [SECONDS [RUNS]]]     (defaults: build, 10, 3)
 # Needs Xvfb, xdotool and GNU time; BUILD_DIR must hold kob, kob_bare_sdl and
@@ -133,6 +134,12 @@ printf '  %-62s %s\n' "naive bare SDL2 program (GL on llvmpipe): its CPU %" "$(s
 printf '  %-62s %s\n' "naive bare SDL2 program: X server CPU %" "$(stats naive 2)"
 r=$(ratio intro boxes)
 printf '  %-62s %s\n' "(kob + X) / (present floor + X), intro spinning, same run" "$r   target <= 1.10  $(verdict "$(echo "$r" | awk '{print $2}')" 1.10)"
+# above A B: (CPU + X server CPU) of A less that of B, in microseconds per frame of A, run by run.
+above() { paste -d ' ' "$work/$1.runs" "$work/$2.runs" | awk '{ if ($3 > 0) print 1e4 * (($1 + $2) - ($6 + $7)) / $3 }' | spread; }
+# room NAME: a tenth of (CPU + X server CPU) of NAME, in microseconds per frame, run by run.
+room() { awk '{ if ($3 > 0) print 1e3 * ($1 + $2) / $3 }' "$work/$1.runs" | spread; }
+printf '  %-62s %s\n' "(kob + X) - (present floor + X), us per presented frame" "$(above intro boxes)"
+printf '  %-62s %s\n' "room under 1.10: 0.10 x (present floor + X), us per frame" "$(room boxes)"
 r=$(ratio intro bare)
 printf '  %-62s %s\n' "(kob + X) / (renderer floor + X), intro spinning, same run" "$r   target <= 0.6  $(verdict "$(echo "$r" | awk '{print $2}')" 0.6)"
 printf '  %-62s %s\n' "(kob + X) / (naive bare + X), intro spinning, same run" "$(ratio intro naive)"
@@ -145,3 +152,12 @@ printf '  %-62s %s\n' "peak RSS, kob intro spinning, MiB" "$(stats intro 5)"
 printf '  %-62s %s\n' "peak RSS, present floor, MiB" "$(stats boxes 5)"
 printf '  %-62s %s\n' "peak RSS, renderer floor, MiB" "$(stats bare 5)"
 printf '  %-62s %s\n' "peak RSS, naive bare program, MiB" "$(stats naive 5)"
+
+# The two parts of kob's frame the present floor does not do, on their own (kob_bench).
+if [ -x "$build/kob_bench" ]; then
+  echo "kob's work the present floor does not do, us a frame (kob_bench, min / median / max of its repetitions):"
+  "$build/kob_bench" --benchmark_filter='^IntroFrame/' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' |
+    awk '/^IntroFrame\// && /_(min|median|max) / { split($1, n, "/"); k = $1; sub(/.*_/, "", k); v[n[2], k] = $4 }
+         END { printf "  %-62s %8.1f %8.1f %8.1f\n", "drawing the intro frame (IntroFrame/draw)", v["draw", "min"], v["draw", "median"], v["draw", "max"]
+               printf "  %-62s %8.1f %8.1f %8.1f\n", "finding its changed boxes (IntroFrame/find_boxes)", v["find_boxes", "min"], v["find_boxes", "median"], v["find_boxes", "max"] }'
+fi

@@ -54,7 +54,7 @@ constexpr int kRowWords = kPageWidth / 64;
 static_assert(kPageWidth % 64 == 0 && std::endian::native == std::endian::little);
 
 // Bit x of bits[x / 64] set when byte x of rows a and b differ; false when none does.
-bool DifferingBytes(const uint8_t* a, const uint8_t* b, uint64_t* bits) {
+[[gnu::always_inline]] inline bool DifferingBytes(const uint8_t* a, const uint8_t* b, uint64_t* bits) {
 #ifdef __SSE2__
   // Most rows are as shown: those are told by one test, before any mask is made.
   __m128i differ = _mm_setzero_si128();
@@ -102,7 +102,7 @@ bool DifferingBytes(const uint8_t* a, const uint8_t* b, uint64_t* bits) {
 // The runs of a row's differing bytes (bits as DifferingBytes gives them), runs no more than
 // kNearGap apart joined, as [x0, x1) in runs; the differing bytes are added to *changed.
 // Returns the number of runs.
-int DifferingRuns(const uint64_t* bits, Span* runs, long* changed) {
+[[gnu::always_inline]] inline int DifferingRuns(const uint64_t* bits, Span* runs, long* changed) {
   constexpr int kWords = kRowWords;
   for (int w = 0; w < kWords; w++) *changed += CountBits(bits[w]);
   // The first differing byte at or after x, or kPageWidth.
@@ -139,7 +139,7 @@ int DifferingRuns(const uint64_t* bits, Span* runs, long* changed) {
 // is left it joins the box of the row above it adds fewest to, or, when it is below none, the
 // box it enlarges least. Boxes [*open, *count) reach the row above or this one; those before
 // are done.
-void AddRun(Span* boxes, int* open, int* count, int x0, int x1, int y) {
+[[gnu::always_inline]] inline void AddRun(Span* boxes, int* open, int* count, int x0, int x1, int y) {
   const Span run{x0, x1, y, y + 1};
   // Without branches in the loops below: which box wins is a coin toss the branch predictor
   // loses, and its misses cost more than the arithmetic.
@@ -176,7 +176,7 @@ void AddRun(Span* boxes, int* open, int* count, int x0, int x1, int y) {
 }
 
 // Moves the boxes that end above row y before *open, keeping the order of the rest.
-void CloseBoxes(Span* boxes, int* open, int count, int y) {
+[[gnu::always_inline]] inline void CloseBoxes(Span* boxes, int* open, int count, int y) {
   for (int i = *open; i < count; i++)
     if (boxes[i].y1 < y) std::swap(boxes[i], boxes[(*open)++]);
 }
@@ -220,7 +220,7 @@ struct BoxColumns {
 };
 
 // The first of values [from, to) equal to v (which one of them is).
-int FirstEqual(const int* values, int from, int v) {
+[[gnu::always_inline]] inline int FirstEqual(const int* values, int from, int v) {
   int i = from;
   while (values[i] != v) i++;
   return i;
@@ -232,7 +232,7 @@ int FirstEqual(const int* values, int from, int v) {
 // looks again only at the merged box: a box whose partner was one of the pair takes the merged
 // box as its partner, which may be a little dearer than its best, so the order of merges is
 // close to, not always, the cheapest first.
-void MergeBoxes(Span* boxes, int* count) {
+[[gnu::always_inline]] inline void MergeBoxes(Span* boxes, int* count) {
   int n = *count;
   // Zeros past the boxes, so that every lane holds a number.
   BoxColumns columns{};
@@ -296,6 +296,33 @@ void MergeBoxes(Span* boxes, int* count) {
     partner[a] = cost[a] == INT_MAX ? -1 : FirstEqual(waste, 0, cost[a]);
   }
   *count = n;
+}
+
+// The boxes of the pixels of page that differ from shown, as ShownPage::Changed finds them.
+// Built twice, for processors with AVX2 and for any other, chosen when the program starts:
+// AVX2's 32-bit minimum, maximum and multiply shorten the merges' lanes, and the boxes
+// found are the same either way.
+__attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint8_t* page,
+                                                                      const uint8_t* shown,
+                                                                      ChangedBoxes* boxes) {
+  Span working[kWorkingBoxes];
+  int open = 0, count = 0;
+  for (int y = 0; y < kPageHeight; y++) {
+    uint64_t bits[kRowWords];
+    if (!DifferingBytes(page + y * kPageWidth, shown + y * kPageWidth, bits)) continue;
+    Span runs[kMaxRuns];
+    const int n = DifferingRuns(bits, runs, &boxes->changed_pixels);
+    CloseBoxes(working, &open, count, y - 1);
+    for (int i = 0; i < n; i++) AddRun(working, &open, &count, runs[i].x0, runs[i].x1, y);
+  }
+  if (count == 0) return false;
+  MergeBoxes(working, &count);
+  boxes->count = count;
+  for (int i = 0; i < count; i++) {
+    const Span& w = working[i];
+    boxes->box[i] = {w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0};
+  }
+  return true;
 }
 
 // Page pixels [x, x + w) of one row as scale copies each, then that row repeated scale - 1
@@ -382,24 +409,7 @@ bool ShownPage::Changed(const uint8_t* page, const uint8_t* palette, ChangedBoxe
     boxes->changed_pixels = kPageSize;
     return true;
   }
-  Span working[kWorkingBoxes];
-  int open = 0, count = 0;
-  for (int y = 0; y < kPageHeight; y++) {
-    uint64_t bits[kRowWords];
-    if (!DifferingBytes(page + y * kPageWidth, page_ + y * kPageWidth, bits)) continue;
-    Span runs[kMaxRuns];
-    const int n = DifferingRuns(bits, runs, &boxes->changed_pixels);
-    CloseBoxes(working, &open, count, y - 1);
-    for (int i = 0; i < n; i++) AddRun(working, &open, &count, runs[i].x0, runs[i].x1, y);
-  }
-  if (count == 0) return false;
-  MergeBoxes(working, &count);
-  boxes->count = count;
-  for (int i = 0; i < count; i++) {
-    const Span& w = working[i];
-    boxes->box[i] = {w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0};
-  }
-  return true;
+  return DifferingBoxes(page, page_, boxes);
 }
 
 void ShownPage::Take(const uint8_t* page, const uint8_t* palette, const ChangedBoxes& boxes) {

@@ -1,0 +1,69 @@
+// The frame bench/whole_program.sh spins against the floor of its present, the intro's, in
+// the two parts of kob's work that the floor does not do: drawing the frame (on the headless
+// backend, IntroFrame/draw) and finding the boxes it changed against the frame before, as
+// the window's surface present does (IntroFrame/find_boxes). The floor is handed the boxes.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/intro.h"
+#include "bench/bench_setup.h"
+#include "platform/dos/xlib.h"
+#include "platform/machine/machine.h"
+#include "platform/sdl/surface_presenter.h"
+
+namespace {
+
+constexpr char kIntroObject[] = KOB_SOURCE_DIR "/objects/kob.k10";
+
+void IntroDraw(benchmark::State& state) {
+  BenchMachine bench_machine;
+  if (!StartIntroSpin(kIntroObject)) {
+    state.SkipWithError("objects/kob.k10 did not load");
+    return;
+  }
+  for (auto _ : state) {
+    DrawIntroFrame();
+    benchmark::DoNotOptimize(
+        PageMemory(VisiblePageOffs));  // the held fills written, as a present's read does
+  }
+}
+
+// Over the intro's first frames, forward and back, so that each step is one frame's change.
+void IntroFindBoxes(benchmark::State& state) {
+  BenchMachine bench_machine;
+  if (!StartIntroSpin(kIntroObject)) {
+    state.SkipWithError("objects/kob.k10 did not load");
+    return;
+  }
+  constexpr int kFrames = 120;
+  std::vector<std::vector<uint8_t>> pages;
+  for (int i = 0; i < kFrames; i++) {
+    DrawIntroFrame();
+    const uint8_t* page = PageMemory(VisiblePageOffs);
+    pages.emplace_back(page, page + kPageSize);
+  }
+  auto shown = std::make_unique<ShownPage>();
+  ChangedBoxes boxes;
+  shown->Changed(pages[0].data(), machine.palette, &boxes);
+  shown->Take(pages[0].data(), machine.palette, boxes);
+  int at = 0, step = 1;
+  long sent = 0, count = 0, frames = 0;
+  for (auto _ : state) {
+    if (at + step < 0 || at + step >= kFrames) step = -step;
+    at += step;
+    shown->Changed(pages[at].data(), machine.palette, &boxes);
+    shown->Take(pages[at].data(), machine.palette, boxes);
+    sent += boxes.Area();
+    count += boxes.count;
+    frames++;
+  }
+  state.counters["boxes"] = benchmark::Counter(static_cast<double>(count) / frames);
+  state.counters["sent"] = benchmark::Counter(static_cast<double>(sent) / frames);
+}
+
+}  // namespace
+
+BENCHMARK(IntroDraw)->Name("IntroFrame/draw")->Apply(Repeated);
+BENCHMARK(IntroFindBoxes)->Name("IntroFrame/find_boxes")->Apply(Repeated);
