@@ -4,6 +4,7 @@
 // the window's surface present does (IntroFrame/find_boxes). The floor is handed the boxes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,11 +51,17 @@ void IntroFindBoxes(benchmark::State& state) {
   shown->Take(pages[0].data(), machine.palette, boxes);
   int at = 0, step = 1;
   long sent = 0, count = 0, frames = 0;
+  // Each frame's page copied to one place before it is timed, so that it is in the caches as
+  // a page the frame has just drawn is.
+  std::vector<uint8_t> page(kPageSize);
   for (auto _ : state) {
+    state.PauseTiming();
     if (at + step < 0 || at + step >= kFrames) step = -step;
     at += step;
-    shown->Changed(pages[at].data(), machine.palette, &boxes);
-    shown->Take(pages[at].data(), machine.palette, boxes);
+    std::copy(pages[at].begin(), pages[at].end(), page.begin());
+    state.ResumeTiming();
+    shown->Changed(page.data(), machine.palette, &boxes);
+    shown->Take(page.data(), machine.palette, boxes);
     sent += boxes.Area();
     count += boxes.count;
     frames++;
