@@ -18,12 +18,17 @@ namespace {
 
 constexpr char kIntroObject[] = KOB_SOURCE_DIR "/objects/kob.k10";
 
+// The intro's object installed to spin as the program's intro does; false, the benchmark
+// skipped, when it did not load.
+bool StartSpin(benchmark::State& state) {
+  if (StartIntroSpin(kIntroObject)) return true;
+  state.SkipWithError("objects/kob.k10 did not load");
+  return false;
+}
+
 void IntroDraw(benchmark::State& state) {
   BenchMachine bench_machine;
-  if (!StartIntroSpin(kIntroObject)) {
-    state.SkipWithError("objects/kob.k10 did not load");
-    return;
-  }
+  if (!StartSpin(state)) return;
   for (auto _ : state) {
     DrawIntroFrame();
     benchmark::DoNotOptimize(
@@ -34,10 +39,7 @@ void IntroDraw(benchmark::State& state) {
 // Over the intro's first frames, forward and back, so that each step is one frame's change.
 void IntroFindBoxes(benchmark::State& state) {
   BenchMachine bench_machine;
-  if (!StartIntroSpin(kIntroObject)) {
-    state.SkipWithError("objects/kob.k10 did not load");
-    return;
-  }
+  if (!StartSpin(state)) return;
   constexpr int kFrames = 120;
   std::vector<std::vector<uint8_t>> pages;
   for (int i = 0; i < kFrames; i++) {
