@@ -253,8 +253,10 @@ TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
       backend.WaitForRetrace();
       return WindowPixels(&w, &h);
     };
-    auto dab = [&](uint8_t colour) {  // a few pixels in two rows far apart
+    // A few pixels in rows far apart, and a run of six that starts off any multiple of four.
+    auto dab = [&](uint8_t colour) {
       page[30 * kPageWidth + 41] = page[30 * kPageWidth + 43] = page[200 * kPageWidth + 7] = colour;
+      for (int x = 5; x < 11; x++) page[120 * kPageWidth + x] = static_cast<uint8_t>(colour - x);
       machine.picture_changed = true;
     };
     paint(0, 0, kPageHeight);
