@@ -18,7 +18,6 @@ build=$(cd "${1:-$src/build}" && pwd)
 secs=${2:-10}
 runs=${3:-3}
 settle=2
-hz=$(getconf CLK_TCK)
 
 . "$src/bench/free_display.sh"
 display=$(free_display)
@@ -29,12 +28,14 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# cpu_ns PID: the nanoseconds the process's threads have run, from the scheduler's own
+# account (exact, where the tick counts of /proc/PID/stat are sampled at 100 a second).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d\n", t }'; }
 
 # measure NAME DIR COMMAND...: starts the command under GNU time in DIR, waits for its
 # window, samples the CPU of the program and of the X server for SECONDS after a settling
-# pause, and leaves the pids in $timer and $prog and the tick counts in $prog_ticks and
-# $x_ticks.
+# pause, and leaves the pids in $timer and $prog, the CPU nanoseconds in $prog_ns and $x_ns
+# and the sampled nanoseconds in $sampled_ns.
 measure() {
   local name=$1 dir=$2
   shift 2
@@ -50,11 +51,11 @@ measure() {
   done
   window=$(xdotool search --sync --onlyvisible --pid "$prog" 2>/dev/null | head -1)
   sleep "$settle"
-  local p0 x0
   kill -USR1 "$prog"
-  p0=$(ticks "$prog"); x0=$(ticks "$xvfb")
+  local t0 p0 x0
+  t0=$(date +%s%N); p0=$(cpu_ns "$prog"); x0=$(cpu_ns "$xvfb")
   sleep "$secs"
-  prog_ticks=$(($(ticks "$prog") - p0)); x_ticks=$(($(ticks "$xvfb") - x0))
+  prog_ns=$(($(cpu_ns "$prog") - p0)); x_ns=$(($(cpu_ns "$xvfb") - x0)); sampled_ns=$(($(date +%s%N) - t0))
   kill -USR1 "$prog"
 }
 
@@ -74,8 +75,8 @@ finish() {
   rate=$(awk -v s="$secs" 'NR == 1 { a = $1 } NR == 2 { printf "%.1f", ($1 - a) / s }' "$work/$name.presents" 2>/dev/null)
   first=$(cat "$work/$name.first" 2>/dev/null || echo nan)
   rss=$(awk '{ printf "%.1f", $4 / 1024 }' "$work/$name.time" 2>/dev/null | tail -1)
-  awk -v p="$prog_ticks" -v x="$x_ticks" -v hz="$hz" -v s="$secs" -v r="${rate:-nan}" -v f="$first" -v m="${rss:-nan}" \
-    'BEGIN { printf "%.3f %.3f %s %s %s\n", 100 * p / hz / s, 100 * x / hz / s, r, f, m }' >>"$work/$name.runs"
+  awk -v p="$prog_ns" -v x="$x_ns" -v t="$sampled_ns" -v r="${rate:-nan}" -v f="$first" -v m="${rss:-nan}" \
+    'BEGIN { printf "%.3f %.3f %s %s %s\n", 100 * p / t, 100 * x / t, r, f, m }' >>"$work/$name.runs"
 }
 
 mkdir -p "$work/still" "$work/intro" "$work/record"
