@@ -2,7 +2,6 @@
 // 320x240 page for any int coordinates (the fills themselves are in platform/raster), and
 // only pixels inside the page are ever touched.
 #include <algorithm>
-#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pending_fills.h"
+#include "platform/machine/plain_format.h"
 #include "platform/machine/raster.h"
 
 unsigned VisiblePageOffs = kPage0Offs;
@@ -45,19 +45,17 @@ void ClearPages() {
   std::memset(PageMemory(kPage1Offs), 0, kPageSize);
 }
 
-// For each 8-pixel row of a glyph, its set pixels as a mask of 8 bytes in page order, so
-// that a row of a cell inside the page is written with one 8-byte store.
-constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
-  std::array<uint64_t, 256> masks{};
-  for (int bits = 0; bits < 256; bits++) {
-    // Byte b of the mask is pixel b: the store is little-endian (x86 and WebAssembly both).
-    uint64_t mask = 0;
-    for (int b = 0; b < 8; b++)
-      if ((bits >> (7 - b)) & 1) mask |= uint64_t{0xFF} << (8 * b);
-    masks[bits] = mask;
-  }
-  return masks;
-}();
+// The set pixels of an 8-pixel row of a glyph as a mask of 8 bytes in page order, so that
+// a row of a cell inside the page is written with one 8-byte store. Worked out rather than
+// looked up: a frame's text follows the present, which leaves a table cold.
+uint64_t GlyphRowMask(uint8_t bits) {
+  // Byte b keeps only bit 7 - b of the row (pixel b: the store is little-endian, on x86 and
+  // WebAssembly both); adding 0x7F to each byte then sets its top bit when that bit is set,
+  // with no carry into the next byte, and the top bits widen to whole bytes.
+  const uint64_t picked = (bits * uint64_t{0x0101010101010101}) & 0x0102040810204080;
+  const uint64_t tops = (picked + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080;
+  return (tops >> 7) * 0xFF;
+}
 
 uint64_t Load8(const uint8_t* at) {
   uint64_t v;
@@ -86,7 +84,7 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
     if (cx >= 0 && cx + 8 <= kPageWidth) {
       for (int row = row_begin; row < row_end; row++) {
         uint8_t* at = mem + (y + row) * kPageWidth + cx;
-        const uint64_t mask = kGlyphRowMasks[glyph[row]];
+        const uint64_t mask = GlyphRowMask(glyph[row]);
         if (bg) Store8(at, (fore8 & mask) | (back8 & ~mask));
         else if (mask) Store8(at, (Load8(at) & ~mask) | (fore8 & mask));
       }
@@ -107,6 +105,14 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
 
 void FormatAndDraw(int x, int y, unsigned page, int fg, const int* bg, const char* format, va_list args) {
   char small[256];
+  va_list plain;
+  va_copy(plain, args);
+  const int plain_len = FormatPlainly(small, sizeof small, format, plain);
+  va_end(plain);
+  if (plain_len >= 0) {
+    DrawText(x, y, page, fg, bg, small, static_cast<size_t>(plain_len));
+    return;
+  }
   va_list again;
   va_copy(again, args);
   const int len = std::vsnprintf(small, sizeof small, format, args);
