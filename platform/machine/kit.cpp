@@ -77,6 +77,10 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
   const int row_end = static_cast<int>(std::min<i64>(8, kPageHeight - y));
   // Only the cells that reach into the page.
   const i64 first = x < 0 ? -x / 8 : 0;
+  const i64 last = std::min<i64>(static_cast<i64>(len), first + kPageWidth / 8 + 1);
+  // The glyphs asked for all at once: the present before a frame leaves the font out of the
+  // caches, and fetched together their lines come in the time of one.
+  for (i64 i = first; i < last; i++) __builtin_prefetch(kFont8x8[static_cast<uint8_t>(text[i])]);
   for (i64 i = first; i < static_cast<i64>(len); i++) {
     const i64 cx = x + 8 * i;
     if (cx >= kPageWidth) break;
