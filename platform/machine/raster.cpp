@@ -215,9 +215,11 @@ void FillBetween(Filler& filler, Walker& left_edge, Walker& right_edge, i64 y_be
 }
 
 // The same for spans on the page's columns, the commonest: the row's start is stepped along
-// with the edges rather than worked out from y on each row.
+// with the edges rather than worked out from y on each row. Started on a cache line: the
+// triangle fills lost a sixth of their speed when code added elsewhere shifted this loop.
 template <typename Walker>
-void FillBetween(InsideSpanFiller& filler, Walker& left_edge, Walker& right_edge, i64 y_begin, i64 y_end) {
+[[gnu::aligned(64)]] void FillBetween(InsideSpanFiller& filler, Walker& left_edge, Walker& right_edge,
+                                      i64 y_begin, i64 y_end) {
   const InsideSpanFiller fill = filler;
   Walker left = left_edge, right = right_edge;
   uint8_t* row = fill.Row(y_begin);
@@ -313,9 +315,9 @@ bool SplitIntoChains(const i64* vx, const i64* vy, int m, int turn, ChainOutline
 }
 
 bool WithinFixedWalkLimit(const i64* vx, const i64* vy, int m) {
-  bool within = true;
-  for (int i = 0; i < m; i++) within &= WithinFixedWalkLimit(vx[i]) & WithinFixedWalkLimit(vy[i]);
-  return within;
+  for (int i = 0; i < m; i++)
+    if (!WithinFixedWalkLimit(vx[i]) || !WithinFixedWalkLimit(vy[i])) return false;
+  return true;
 }
 
 // True, with the chains, when the corners turn one way at every corner that is not on a
