@@ -2,6 +2,7 @@
 // 320x240 page for any int coordinates (the fills themselves are in platform/raster), and
 // only pixels inside the page are ever touched.
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -45,17 +46,19 @@ void ClearPages() {
   std::memset(PageMemory(kPage1Offs), 0, kPageSize);
 }
 
-// The set pixels of an 8-pixel row of a glyph as a mask of 8 bytes in page order, so that
-// a row of a cell inside the page is written with one 8-byte store. Worked out rather than
-// looked up: a frame's text follows the present, which leaves a table cold.
-uint64_t GlyphRowMask(uint8_t bits) {
-  // Byte b keeps only bit 7 - b of the row (pixel b: the store is little-endian, on x86 and
-  // WebAssembly both); adding 0x7F to each byte then sets its top bit when that bit is set,
-  // with no carry into the next byte, and the top bits widen to whole bytes.
-  const uint64_t picked = (bits * uint64_t{0x0101010101010101}) & 0x0102040810204080;
-  const uint64_t tops = (picked + 0x7F7F7F7F7F7F7F7F) & 0x8080808080808080;
-  return (tops >> 7) * 0xFF;
-}
+// For each 8-pixel row of a glyph, its set pixels as a mask of 8 bytes in page order, so
+// that a row of a cell inside the page is written with one 8-byte store.
+constexpr std::array<uint64_t, 256> kGlyphRowMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; bits++) {
+    // Byte b of the mask is pixel b: the store is little-endian (x86 and WebAssembly both).
+    uint64_t mask = 0;
+    for (int b = 0; b < 8; b++)
+      if ((bits >> (7 - b)) & 1) mask |= uint64_t{0xFF} << (8 * b);
+    masks[bits] = mask;
+  }
+  return masks;
+}();
 
 uint64_t Load8(const uint8_t* at) {
   uint64_t v;
@@ -78,9 +81,11 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
   // Only the cells that reach into the page.
   const i64 first = x < 0 ? -x / 8 : 0;
   const i64 last = std::min<i64>(static_cast<i64>(len), first + kPageWidth / 8 + 1);
-  // The glyphs asked for all at once: the present before a frame leaves the font out of the
-  // caches, and fetched together their lines come in the time of one.
+  // The line's glyphs and the masks asked for all at once: the present before a frame leaves
+  // both tables out of the caches, and fetched together their lines come in the time of one.
   for (i64 i = first; i < last; i++) __builtin_prefetch(kFont8x8[static_cast<uint8_t>(text[i])]);
+  for (size_t at = 0; at < sizeof kGlyphRowMasks; at += 64)
+    __builtin_prefetch(reinterpret_cast<const char*>(kGlyphRowMasks.data()) + at);
   for (i64 i = first; i < static_cast<i64>(len); i++) {
     const i64 cx = x + 8 * i;
     if (cx >= kPageWidth) break;
@@ -88,7 +93,7 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
     if (cx >= 0 && cx + 8 <= kPageWidth) {
       for (int row = row_begin; row < row_end; row++) {
         uint8_t* at = mem + (y + row) * kPageWidth + cx;
-        const uint64_t mask = GlyphRowMask(glyph[row]);
+        const uint64_t mask = kGlyphRowMasks[glyph[row]];
         if (bg) Store8(at, (fore8 & mask) | (back8 & ~mask));
         else if (mask) Store8(at, (Load8(at) & ~mask) | (fore8 & mask));
       }
