@@ -14,6 +14,7 @@
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pending_fills.h"
+#include "platform/machine/plain_format.h"
 #include "platform/machine/raster.h"
 
 unsigned VisiblePageOffs = kPage0Offs;
@@ -79,6 +80,12 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
   const int row_end = static_cast<int>(std::min<i64>(8, kPageHeight - y));
   // Only the cells that reach into the page.
   const i64 first = x < 0 ? -x / 8 : 0;
+  const i64 last = std::min<i64>(static_cast<i64>(len), first + kPageWidth / 8 + 1);
+  // The line's glyphs and the masks asked for all at once: the present before a frame leaves
+  // both tables out of the caches, and fetched together their lines come in the time of one.
+  for (i64 i = first; i < last; i++) __builtin_prefetch(kFont8x8[static_cast<uint8_t>(text[i])]);
+  for (size_t at = 0; at < sizeof kGlyphRowMasks; at += 64)
+    __builtin_prefetch(reinterpret_cast<const char*>(kGlyphRowMasks.data()) + at);
   for (i64 i = first; i < static_cast<i64>(len); i++) {
     const i64 cx = x + 8 * i;
     if (cx >= kPageWidth) break;
@@ -107,6 +114,14 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
 
 void FormatAndDraw(int x, int y, unsigned page, int fg, const int* bg, const char* format, va_list args) {
   char small[256];
+  va_list plain;
+  va_copy(plain, args);
+  const int plain_len = FormatPlainly(small, sizeof small, format, plain);
+  va_end(plain);
+  if (plain_len >= 0) {
+    DrawText(x, y, page, fg, bg, small, static_cast<size_t>(plain_len));
+    return;
+  }
   va_list again;
   va_copy(again, args);
   const int len = std::vsnprintf(small, sizeof small, format, args);

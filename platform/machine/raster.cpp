@@ -215,9 +215,11 @@ void FillBetween(Filler& filler, Walker& left_edge, Walker& right_edge, i64 y_be
 }
 
 // The same for spans on the page's columns, the commonest: the row's start is stepped along
-// with the edges rather than worked out from y on each row.
+// with the edges rather than worked out from y on each row. Started on a cache line: the
+// triangle fills lost a sixth of their speed when code added elsewhere shifted this loop.
 template <typename Walker>
-void FillBetween(InsideSpanFiller& filler, Walker& left_edge, Walker& right_edge, i64 y_begin, i64 y_end) {
+[[gnu::aligned(64)]] void FillBetween(InsideSpanFiller& filler, Walker& left_edge, Walker& right_edge,
+                                      i64 y_begin, i64 y_end) {
   const InsideSpanFiller fill = filler;
   Walker left = left_edge, right = right_edge;
   uint8_t* row = fill.Row(y_begin);
@@ -262,12 +264,14 @@ int DistinctCorners(const int* xs, const int* ys, int n, i64* vx, i64* vy) {
 }
 
 // The sign every turn of the outline shares, straight runs aside, or 0 when it does not
-// turn one way: spikes, concave or flat outlines.
+// turn one way: spikes, concave or flat outlines. Products in Wide: 64 bits hold them for
+// corners within the fixed walk limit, the common case, where 128-bit products cost more.
+template <typename Wide>
 int ConvexTurn(const i64* vx, const i64* vy, int m) {
   int turn = 0;
   for (int i = 0; i < m; i++) {
     const int a = i == 0 ? m - 1 : i - 1, b = i, c = i + 1 == m ? 0 : i + 1;
-    const i128 ix = vx[b] - vx[a], iy = vy[b] - vy[a], ox = vx[c] - vx[b], oy = vy[c] - vy[b];
+    const Wide ix = vx[b] - vx[a], iy = vy[b] - vy[a], ox = vx[c] - vx[b], oy = vy[c] - vy[b];
     const int s = Sign(ix * oy - iy * ox);
     if (s == 0) {
       if (ix * ox + iy * oy < 0) return 0;  // doubles back on itself
@@ -310,14 +314,22 @@ bool SplitIntoChains(const i64* vx, const i64* vy, int m, int turn, ChainOutline
   return steps == m;
 }
 
+bool WithinFixedWalkLimit(const i64* vx, const i64* vy, int m) {
+  for (int i = 0; i < m; i++)
+    if (!WithinFixedWalkLimit(vx[i]) || !WithinFixedWalkLimit(vy[i])) return false;
+  return true;
+}
+
 // True, with the chains, when the corners turn one way at every corner that is not on a
-// straight run and wind once around: a convex polygon, which its fan fills exactly.
-bool SplitConvexOutline(const int* xs, const int* ys, int n, ChainOutline* out) {
+// straight run and wind once around: a convex polygon, which its fan fills exactly. *fixed
+// tells whether every corner lies within the fixed walk limit.
+bool SplitConvexOutline(const int* xs, const int* ys, int n, ChainOutline* out, bool* fixed) {
   if (n > kMaxScanCorners) return false;
   i64 vx[kMaxScanCorners], vy[kMaxScanCorners];
   const int m = DistinctCorners(xs, ys, n, vx, vy);
   if (m < 3) return false;
-  const int turn = ConvexTurn(vx, vy, m);
+  *fixed = WithinFixedWalkLimit(vx, vy, m);
+  const int turn = *fixed ? ConvexTurn<i64>(vx, vy, m) : ConvexTurn<i128>(vx, vy, m);
   return turn != 0 && SplitIntoChains(vx, vy, m, turn, out);
 }
 
@@ -510,8 +522,10 @@ template <typename Filler>
 void FillFanWith(const FillTarget& target, const int* xs, const int* ys, int n) {
   if (n < 3) return;
   ChainOutline outline;
-  if (SplitConvexOutline(xs, ys, n, &outline)) {
-    FillChainOutline<Filler>(target, outline);
+  bool fixed = false;
+  if (SplitConvexOutline(xs, ys, n, &outline, &fixed)) {
+    if (fixed) WalkChainOutline<Filler, FixedEdgeWalker>(target, outline);
+    else WalkChainOutline<Filler, EdgeWalker>(target, outline);
     return;
   }
   if (n > kMaxScanCorners) {
