@@ -121,9 +121,9 @@ using Lanes = int __attribute__((vector_size(kLanes * sizeof(int))));
   return __builtin_shufflevector(first, first, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 // mask's lanes are all ones or all zeros, as comparisons give them.
-[[gnu::always_inline]] inline Lanes Select(Lanes mask, Lanes a, Lanes b) { return (a & mask) | (b & ~mask); }
-[[gnu::always_inline]] inline Lanes Min(Lanes a, Lanes b) { return Select(a < b, a, b); }
-[[gnu::always_inline]] inline Lanes Max(Lanes a, Lanes b) { return Select(a > b, a, b); }
+[[gnu::always_inline]] inline Lanes Select(Lanes mask, Lanes a, Lanes b) { return mask ? a : b; }
+[[gnu::always_inline]] inline Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
 [[gnu::always_inline]] inline Lanes Load(const int* p) {
   Lanes v;
   std::memcpy(&v, p, sizeof v);
@@ -141,6 +141,22 @@ using Lanes = int __attribute__((vector_size(kLanes * sizeof(int))));
 }
 static_assert(kLanes == 8 && kWorkingBoxes % kLanes == 0);
 
+// Each lane keeps the least value it was given and the index of the first that held it.
+struct LeastInLanes {
+  Lanes value = Splat(INT_MAX), at = Splat(INT_MAX);
+
+  [[gnu::always_inline]] void Take(Lanes v, Lanes index) {
+    const Lanes lower = v < value;
+    value = Select(lower, v, value);
+    at = Select(lower, index, at);
+  }
+  [[gnu::always_inline]] int Least() const { return LeastLane(value); }
+  // The first index holding the least value of all lanes.
+  [[gnu::always_inline]] int FirstAt(int least) const {
+    return LeastLane(Select(value == Splat(least), at, Splat(INT_MAX)));
+  }
+};
+
 // Boxes of page pixels [x0, x1) x [y0, y1), one column for each coordinate. An area, at most
 // the page's, fits an int.
 struct BoxColumns {
@@ -153,6 +169,17 @@ struct BoxColumns {
   void Join(int i, const BoxColumns& from, int j) {
     Set(i, std::min(x0[i], from.x0[j]), std::max(x1[i], from.x1[j]), std::min(y0[i], from.y0[j]),
         std::max(y1[i], from.y1[j]));
+  }
+  // Box i, of the group of lanes starting at g, joined to [left, right) x [top, bottom) (set to
+  // it when fresh): the group's lanes are stored whole, so that the loads of the group that
+  // follow are forwarded from the stores, not stalled behind them.
+  [[gnu::always_inline]] void JoinInGroup(int g, int i, bool fresh, int left, int right, int top,
+                                          int bottom) {
+    const Lanes lane = LaneIndices(g) == Splat(i), keep = lane & Splat(fresh - 1);
+    Store(x0 + g, Select(lane, Select(keep, Min(Load(x0 + g), Splat(left)), Splat(left)), Load(x0 + g)));
+    Store(x1 + g, Select(lane, Select(keep, Max(Load(x1 + g), Splat(right)), Splat(right)), Load(x1 + g)));
+    Store(y0 + g, Select(lane, Select(keep, Min(Load(y0 + g), Splat(top)), Splat(top)), Load(y0 + g)));
+    Store(y1 + g, Select(lane, Select(keep, Max(Load(y1 + g), Splat(bottom)), Splat(bottom)), Load(y1 + g)));
   }
   void Swap(int i, int j) {
     std::swap(x0[i], x0[j]), std::swap(x1[i], x1[j]), std::swap(y0[i], y0[j]), std::swap(y1[i], y1[j]);
@@ -181,10 +208,8 @@ struct BoxColumns {
 // are done.
 [[gnu::always_inline]] inline void AddRun(BoxColumns& boxes, int open, int& count, int x0, int x1, int y) {
   // In lanes, without branches: which box wins is a coin toss the branch predictor loses, and
-  // its misses cost more than the arithmetic. Each lane keeps the first of its boxes that adds
-  // least.
-  const Lanes none = Splat(INT_MAX);
-  Lanes least = none, best = Splat(-1);
+  // its misses cost more than the arithmetic. So is whether the run joins a box or starts one.
+  LeastInLanes least;
   for (int j = open; j < count; j += kLanes) {
     const Lanes index = LaneIndices(j);
     const Lanes left = Load(boxes.x0 + j), right = Load(boxes.x1 + j);
@@ -196,18 +221,14 @@ struct BoxColumns {
     const Lanes waste =
         (Max(right, Splat(x1)) - Min(left, Splat(x0))) * (Max(bottom, Splat(y + 1)) - Min(top, Splat(y))) -
         (right - left) * (bottom - top) - Splat(x1 - x0);
-    const Lanes w = Select(passed, none, waste), better = w < least;
-    least = Select(better, w, least);
-    best = Select(better, index, best);
+    least.Take(Select(passed, Splat(INT_MAX), waste), index);
   }
-  const int best_waste = LeastLane(least);
-  if (best_waste != INT_MAX && (best_waste <= kBoxCost || count == kWorkingBoxes)) {
-    const int i = LeastLane(Select(least == Splat(best_waste), best, none));
-    boxes.Set(i, std::min(boxes.x0[i], x0), std::max(boxes.x1[i], x1), boxes.y0[i], y + 1);
-    return;
-  }
-  if (count < kWorkingBoxes) {
-    boxes.Set(count++, x0, x1, y, y + 1);
+  const int best_waste = least.Least();
+  const bool join = best_waste <= kBoxCost || (best_waste != INT_MAX && count == kWorkingBoxes);
+  if (join || count < kWorkingBoxes) {
+    const int i = join ? least.FirstAt(best_waste) : count;
+    boxes.JoinInGroup(open + ((i - open) & ~(kLanes - 1)), i, !join, x0, x1, y, y + 1);
+    count += !join;
     return;
   }
   int i = 0, i_waste = boxes.MergeWaste(0, x0, x1, y, y + 1);
@@ -228,13 +249,6 @@ struct BoxColumns {
     if (boxes.y1[i] < y) boxes.Swap(i, open++);
 }
 
-// The first of values [from, to) equal to v (which one of them is).
-[[gnu::always_inline]] inline int FirstEqual(const int* values, int from, int v) {
-  int i = from;
-  while (values[i] != v) i++;
-  return i;
-}
-
 // Merges the pair that adds the fewest unchanged pixels, again and again, while that is no
 // more than a box costs or more boxes are left than may be sent. Each box keeps the partner
 // it merges with most cheaply (the first such box, in the order of the boxes), so that a merge
@@ -244,7 +258,7 @@ struct BoxColumns {
 [[gnu::always_inline]] inline void MergeBoxes(BoxColumns& boxes, int& count) {
   int n = count;
   // Zeros past the boxes, so that every lane holds a number.
-  int area[kColumn] = {}, cost[kColumn] = {}, partner[kColumn] = {}, waste[kColumn] = {};
+  int area[kColumn] = {}, cost[kColumn] = {}, partner[kColumn] = {};
   for (int i = 0; i < n; i++) {
     area[i] = boxes.Area(i);
     cost[i] = INT_MAX;
@@ -253,27 +267,28 @@ struct BoxColumns {
   const Lanes none = Splat(INT_MAX);
   // Each pair once: box i against the boxes after it, whose partners it may become.
   for (int i = 0; i < n; i++) {
-    Lanes least = none;
+    LeastInLanes least;
     for (int j = (i + 1) & ~(kLanes - 1); j < n; j += kLanes) {
       const Lanes index = LaneIndices(j);
       const Lanes w = Select((index > Splat(i)) & (index < Splat(n)), boxes.WasteWith(i, area, j), none);
       const Lanes c = Load(cost + j), better = w < c;
       Store(cost + j, Select(better, w, c));
       Store(partner + j, Select(better, Splat(i), Load(partner + j)));
-      Store(waste + j, w);
-      least = Min(least, w);
+      least.Take(w, index);
     }
-    const int w = LeastLane(least);
+    const int w = least.Least();
     if (w < cost[i]) {
       cost[i] = w;
-      partner[i] = FirstEqual(waste, i + 1, w);
+      partner[i] = least.FirstAt(w);
     }
   }
   while (n > 1) {
-    Lanes least = none;
-    for (int i = 0; i < n; i += kLanes)
-      least = Min(least, Select(LaneIndices(i) < Splat(n), Load(cost + i), none));
-    const int best_cost = LeastLane(least), best = FirstEqual(cost, 0, best_cost);
+    LeastInLanes least;
+    for (int i = 0; i < n; i += kLanes) {
+      const Lanes index = LaneIndices(i);
+      least.Take(Select(index < Splat(n), Load(cost + i), none), index);
+    }
+    const int best_cost = least.Least(), best = least.FirstAt(best_cost);
     if (best_cost > kBoxCost && n <= kMaxChangedBoxes) break;
     const int a = std::min(best, partner[best]), b = std::max(best, partner[best]), last = n - 1;
     boxes.Join(a, boxes, b);
@@ -287,7 +302,7 @@ struct BoxColumns {
     n--;
     // Every other box against the merged one: a box whose partner went into it takes it as
     // its partner, any other box when it is cheaper than its partner.
-    Lanes a_least = none;
+    LeastInLanes a_least;
     for (int k = 0; k < n; k += kLanes) {
       const Lanes index = LaneIndices(k), other = (index < Splat(n)) & (index != Splat(a));
       const Lanes w = Select(other, boxes.WasteWith(a, area, k), none);
@@ -297,11 +312,10 @@ struct BoxColumns {
       const Lanes take = other & (gone | (w < c));
       Store(cost + k, Select(take, w, c));
       Store(partner + k, Select(take, Splat(a), Select(other, p, was)));
-      Store(waste + k, w);
-      a_least = Min(a_least, w);
+      a_least.Take(w, index);
     }
-    cost[a] = LeastLane(a_least);
-    partner[a] = cost[a] == INT_MAX ? -1 : FirstEqual(waste, 0, cost[a]);
+    cost[a] = a_least.Least();
+    partner[a] = cost[a] == INT_MAX ? -1 : a_least.FirstAt(cost[a]);
   }
   count = n;
 }
