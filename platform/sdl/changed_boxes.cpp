@@ -141,21 +141,19 @@ using Lanes = int __attribute__((vector_size(kLanes * sizeof(int))));
 }
 static_assert(kLanes == 8 && kWorkingBoxes % kLanes == 0);
 
-// Each lane keeps the least value it was given and the index of the first that held it.
-struct LeastInLanes {
-  Lanes value = Splat(INT_MAX), at = Splat(INT_MAX);
-
-  [[gnu::always_inline]] void Take(Lanes v, Lanes index) {
-    const Lanes lower = v < value;
-    value = Select(lower, v, value);
-    at = Select(lower, index, at);
-  }
-  [[gnu::always_inline]] int Least() const { return LeastLane(value); }
-  // The first index holding the least value of all lanes.
-  [[gnu::always_inline]] int FirstAt(int least) const {
-    return LeastLane(Select(value == Splat(least), at, Splat(INT_MAX)));
-  }
-};
+// A waste and the index of a box in one int, the waste above the index's bits: the least of
+// such keys is the least waste, at the first box holding it, told by one minimum. A waste is
+// no more than a page's pixels either way, so a key fits an int.
+constexpr int kIndexBits = 7;
+constexpr int kNoKey = INT_MAX;  // no box: a waste above any
+static_assert(kWorkingBoxes <= 1 << kIndexBits && kPageSize < (kNoKey >> (kIndexBits + 1)));
+[[gnu::always_inline]] inline Lanes Keys(Lanes waste, Lanes index) {
+  return waste * (1 << kIndexBits) + index;
+}
+[[gnu::always_inline]] inline Lanes KeyWastes(Lanes key) { return key >> kIndexBits; }
+[[gnu::always_inline]] inline Lanes KeyIndices(Lanes key) { return key & ((1 << kIndexBits) - 1); }
+[[gnu::always_inline]] inline int KeyWaste(int key) { return key >> kIndexBits; }
+[[gnu::always_inline]] inline int KeyIndex(int key) { return key & ((1 << kIndexBits) - 1); }
 
 // Boxes of page pixels [x0, x1) x [y0, y1), one column for each coordinate. An area, at most
 // the page's, fits an int.
@@ -209,7 +207,7 @@ struct BoxColumns {
 [[gnu::always_inline]] inline void AddRun(BoxColumns& boxes, int open, int& count, int x0, int x1, int y) {
   // In lanes, without branches: which box wins is a coin toss the branch predictor loses, and
   // its misses cost more than the arithmetic. So is whether the run joins a box or starts one.
-  LeastInLanes least;
+  Lanes least = Splat(kNoKey);
   for (int j = open; j < count; j += kLanes) {
     const Lanes index = LaneIndices(j);
     const Lanes left = Load(boxes.x0 + j), right = Load(boxes.x1 + j);
@@ -221,12 +219,12 @@ struct BoxColumns {
     const Lanes waste =
         (Max(right, Splat(x1)) - Min(left, Splat(x0))) * (Max(bottom, Splat(y + 1)) - Min(top, Splat(y))) -
         (right - left) * (bottom - top) - Splat(x1 - x0);
-    least.Take(Select(passed, Splat(INT_MAX), waste), index);
+    least = Min(least, Select(passed, Splat(kNoKey), Keys(waste, index)));
   }
-  const int best_waste = least.Least();
-  const bool join = best_waste <= kBoxCost || (best_waste != INT_MAX && count == kWorkingBoxes);
+  const int best = LeastLane(least);
+  const bool join = KeyWaste(best) <= kBoxCost || (best != kNoKey && count == kWorkingBoxes);
   if (join || count < kWorkingBoxes) {
-    const int i = join ? least.FirstAt(best_waste) : count;
+    const int i = join ? KeyIndex(best) : count;
     boxes.JoinInGroup(open + ((i - open) & ~(kLanes - 1)), i, !join, x0, x1, y, y + 1);
     count += !join;
     return;
@@ -257,65 +255,57 @@ struct BoxColumns {
 // close to, not always, the cheapest first.
 [[gnu::always_inline]] inline void MergeBoxes(BoxColumns& boxes, int& count) {
   int n = count;
-  // Zeros past the boxes, so that every lane holds a number.
-  int area[kColumn] = {}, cost[kColumn] = {}, partner[kColumn] = {};
+  // Each box's cost and partner in one key. Zeros past the boxes, so that every lane holds a
+  // number.
+  int area[kColumn] = {}, key[kColumn] = {};
   for (int i = 0; i < n; i++) {
     area[i] = boxes.Area(i);
-    cost[i] = INT_MAX;
-    partner[i] = -1;
+    key[i] = kNoKey;
   }
-  const Lanes none = Splat(INT_MAX);
-  // Each pair once: box i against the boxes after it, whose partners it may become.
+  const Lanes none = Splat(kNoKey);
+  // Each pair once: box i against the boxes after it, whose partners it may become. A box's
+  // partner so far comes before i, so at an equal waste it stays, as the first one.
   for (int i = 0; i < n; i++) {
-    LeastInLanes least;
+    Lanes least = none;
     for (int j = (i + 1) & ~(kLanes - 1); j < n; j += kLanes) {
-      const Lanes index = LaneIndices(j);
-      const Lanes w = Select((index > Splat(i)) & (index < Splat(n)), boxes.WasteWith(i, area, j), none);
-      const Lanes c = Load(cost + j), better = w < c;
-      Store(cost + j, Select(better, w, c));
-      Store(partner + j, Select(better, Splat(i), Load(partner + j)));
-      least.Take(w, index);
+      const Lanes index = LaneIndices(j), after = (index > Splat(i)) & (index < Splat(n));
+      const Lanes w = boxes.WasteWith(i, area, j), was = Load(key + j), with_i = Keys(w, Splat(i));
+      Store(key + j, Select(after & (with_i < was), with_i, was));
+      least = Min(least, Select(after, Keys(w, index), none));
     }
-    const int w = least.Least();
-    if (w < cost[i]) {
-      cost[i] = w;
-      partner[i] = least.FirstAt(w);
-    }
+    key[i] = std::min(key[i], LeastLane(least));
   }
   while (n > 1) {
-    LeastInLanes least;
+    Lanes least = none;
     for (int i = 0; i < n; i += kLanes) {
       const Lanes index = LaneIndices(i);
-      least.Take(Select(index < Splat(n), Load(cost + i), none), index);
+      least = Min(least, Select(index < Splat(n), Keys(KeyWastes(Load(key + i)), index), none));
     }
-    const int best_cost = least.Least(), best = least.FirstAt(best_cost);
-    if (best_cost > kBoxCost && n <= kMaxChangedBoxes) break;
-    const int a = std::min(best, partner[best]), b = std::max(best, partner[best]), last = n - 1;
+    const int best_key = LeastLane(least), best = KeyIndex(best_key), partner = KeyIndex(key[best]);
+    if (KeyWaste(best_key) > kBoxCost && n <= kMaxChangedBoxes) break;
+    const int a = std::min(best, partner), b = std::max(best, partner), last = n - 1;
     boxes.Join(a, boxes, b);
     area[a] = boxes.Area(a);
     if (b != last) {
       boxes.Set(b, boxes.x0[last], boxes.x1[last], boxes.y0[last], boxes.y1[last]);
       area[b] = area[last];
-      cost[b] = cost[last];
-      partner[b] = partner[last];
+      key[b] = key[last];
     }
     n--;
     // Every other box against the merged one: a box whose partner went into it takes it as
     // its partner, any other box when it is cheaper than its partner.
-    LeastInLanes a_least;
+    Lanes a_least = none;
     for (int k = 0; k < n; k += kLanes) {
       const Lanes index = LaneIndices(k), other = (index < Splat(n)) & (index != Splat(a));
-      const Lanes w = Select(other, boxes.WasteWith(a, area, k), none);
-      const Lanes c = Load(cost + k), was = Load(partner + k);
+      const Lanes w = boxes.WasteWith(a, area, k), held = Load(key + k);
+      const Lanes c = KeyWastes(held), was = KeyIndices(held);
       const Lanes gone = (was == Splat(a)) | (was == Splat(b));
       const Lanes p = Select(~gone & (was == Splat(last)), Splat(b), was);  // its partner moved
       const Lanes take = other & (gone | (w < c));
-      Store(cost + k, Select(take, w, c));
-      Store(partner + k, Select(take, Splat(a), Select(other, p, was)));
-      a_least.Take(w, index);
+      Store(key + k, Select(take, Keys(w, Splat(a)), Select(other, Keys(c, p), held)));
+      a_least = Min(a_least, Select(other, Keys(w, index), none));
     }
-    cost[a] = a_least.Least();
-    partner[a] = cost[a] == INT_MAX ? -1 : a_least.FirstAt(cost[a]);
+    key[a] = LeastLane(a_least);
   }
   count = n;
 }
