@@ -133,12 +133,13 @@ using Lanes = int __attribute__((vector_size(kLanes * sizeof(int))));
 [[gnu::always_inline]] inline Lanes LaneIndices(int first) {
   return Splat(first) + Lanes{0, 1, 2, 3, 4, 5, 6, 7};
 }
-[[gnu::always_inline]] inline int LeastLane(Lanes v) {
+// The least of v's lanes, in every lane.
+[[gnu::always_inline]] inline Lanes LeastInEveryLane(Lanes v) {
   v = Min(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
   v = Min(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
-  v = Min(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
-  return v[0];
+  return Min(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
 }
+[[gnu::always_inline]] inline int LeastLane(Lanes v) { return LeastInEveryLane(v)[0]; }
 static_assert(kLanes == 8 && kWorkingBoxes % kLanes == 0);
 
 // A waste and the index of a box in one int, the waste above the index's bits: the least of
@@ -168,12 +169,13 @@ struct BoxColumns {
     Set(i, std::min(x0[i], from.x0[j]), std::max(x1[i], from.x1[j]), std::min(y0[i], from.y0[j]),
         std::max(y1[i], from.y1[j]));
   }
-  // Box i, of the group of lanes starting at g, joined to [left, right) x [top, bottom) (set to
-  // it when fresh): the group's lanes are stored whole, so that the loads of the group that
-  // follow are forwarded from the stores, not stalled behind them.
-  [[gnu::always_inline]] void JoinInGroup(int g, int i, bool fresh, int left, int right, int top,
+  // Box i, each lane of i the same, of the group of lanes starting at g, joined to [left, right)
+  // x [top, bottom) when keep's lanes are all ones, set to it when zeros. The group's lanes are
+  // stored whole, so that the loads of the group that follow are forwarded from the stores,
+  // not stalled behind them.
+  [[gnu::always_inline]] void JoinInGroup(int g, Lanes i, Lanes join, int left, int right, int top,
                                           int bottom) {
-    const Lanes lane = LaneIndices(g) == Splat(i), keep = lane & Splat(fresh - 1);
+    const Lanes lane = LaneIndices(g) == i, keep = lane & join;
     Store(x0 + g, Select(lane, Select(keep, Min(Load(x0 + g), Splat(left)), Splat(left)), Load(x0 + g)));
     Store(x1 + g, Select(lane, Select(keep, Max(Load(x1 + g), Splat(right)), Splat(right)), Load(x1 + g)));
     Store(y0 + g, Select(lane, Select(keep, Min(Load(y0 + g), Splat(top)), Splat(top)), Load(y0 + g)));
@@ -199,36 +201,8 @@ struct BoxColumns {
   }
 };
 
-// Row y's run [x0, x1) joins the box reaching the row above that it adds the fewest unchanged
-// pixels to, when those are no more than a box costs; otherwise it starts a box. When no box
-// is left it joins the box of the row above it adds fewest to, or, when it is below none, the
-// box it enlarges least. Boxes [open, count) reach the row above or this one; those before
-// are done.
-[[gnu::always_inline]] inline void AddRun(BoxColumns& boxes, int open, int& count, int x0, int x1, int y) {
-  // In lanes, without branches: which box wins is a coin toss the branch predictor loses, and
-  // its misses cost more than the arithmetic. So is whether the run joins a box or starts one.
-  Lanes least = Splat(kNoKey);
-  for (int j = open; j < count; j += kLanes) {
-    const Lanes index = LaneIndices(j);
-    const Lanes left = Load(boxes.x0 + j), right = Load(boxes.x1 + j);
-    const Lanes top = Load(boxes.y0 + j), bottom = Load(boxes.y1 + j);
-    // Past the boxes, holding a run of this row already, or lying so far to the side that the
-    // pixels between alone cost more than a box.
-    const Lanes passed = (index >= Splat(count)) | (bottom > Splat(y)) | (left > Splat(x1 + kBoxCost)) |
-                         (right < Splat(x0 - kBoxCost));
-    const Lanes waste =
-        (Max(right, Splat(x1)) - Min(left, Splat(x0))) * (Max(bottom, Splat(y + 1)) - Min(top, Splat(y))) -
-        (right - left) * (bottom - top) - Splat(x1 - x0);
-    least = Min(least, Select(passed, Splat(kNoKey), Keys(waste, index)));
-  }
-  const int best = LeastLane(least);
-  const bool join = KeyWaste(best) <= kBoxCost || (best != kNoKey && count == kWorkingBoxes);
-  if (join || count < kWorkingBoxes) {
-    const int i = join ? KeyIndex(best) : count;
-    boxes.JoinInGroup(open + ((i - open) & ~(kLanes - 1)), i, !join, x0, x1, y, y + 1);
-    count += !join;
-    return;
-  }
+// Row y's run [x0, x1) joined to the box of all count it enlarges least, the first such.
+[[gnu::always_inline]] inline void AddRunToAnyBox(BoxColumns& boxes, int count, int x0, int x1, int y) {
   int i = 0, i_waste = boxes.MergeWaste(0, x0, x1, y, y + 1);
   for (int k = 1; k < count; k++) {
     const int waste = boxes.MergeWaste(k, x0, x1, y, y + 1);
@@ -239,6 +213,46 @@ struct BoxColumns {
   }
   boxes.Set(i, std::min(boxes.x0[i], x0), std::max(boxes.x1[i], x1), std::min(boxes.y0[i], y),
             std::max(boxes.y1[i], y + 1));
+}
+
+// Row y's run [x0, x1) joins the box reaching the row above that it adds the fewest unchanged
+// pixels to, when those are no more than a box costs; otherwise it starts a box. When no box
+// is left it joins the box of the row above it adds fewest to, or, when it is below none, the
+// box it enlarges least. Boxes [open, count) reach the row above or this one; those before
+// are done. counted holds count in every lane.
+[[gnu::always_inline]] inline void AddRun(BoxColumns& boxes, int open, int& count, Lanes& counted, int x0,
+                                          int x1, int y) {
+  // In lanes, without branches: which box wins is a coin toss the branch predictor loses, and
+  // its misses cost more than the arithmetic. So is whether the run joins a box or starts one.
+  // Each run waits on the one before, so the box it changes is found in lanes too, not through
+  // a scalar.
+  Lanes least = Splat(kNoKey);
+  for (int j = open; j < count; j += kLanes) {
+    const Lanes index = LaneIndices(j);
+    const Lanes left = Load(boxes.x0 + j), right = Load(boxes.x1 + j);
+    const Lanes top = Load(boxes.y0 + j), bottom = Load(boxes.y1 + j);
+    // Past the boxes, holding a run of this row already, or lying so far to the side that the
+    // pixels between alone cost more than a box.
+    const Lanes passed = (index >= counted) | (bottom > Splat(y)) | (left > Splat(x1 + kBoxCost)) |
+                         (right < Splat(x0 - kBoxCost));
+    const Lanes waste =
+        (Max(right, Splat(x1)) - Min(left, Splat(x0))) * (Max(bottom, Splat(y + 1)) - Min(top, Splat(y))) -
+        (right - left) * (bottom - top) - Splat(x1 - x0);
+    least = Min(least, Select(passed, Splat(kNoKey), Keys(waste, index)));
+  }
+  const Lanes best = LeastInEveryLane(least), full = counted == Splat(kWorkingBoxes);
+  const Lanes join = (KeyWastes(best) <= Splat(kBoxCost)) | ((best != Splat(kNoKey)) & full);
+  if (!join[0] && count == kWorkingBoxes) {
+    AddRunToAnyBox(boxes, count, x0, x1, y);
+    return;
+  }
+  // The run's box, the one it joins or the one after the last: in the group from open or the
+  // next one.
+  const Lanes i = Select(join, KeyIndices(best), counted);
+  for (int g = open; g <= count && g < kWorkingBoxes; g += kLanes)
+    boxes.JoinInGroup(g, i, join, x0, x1, y, y + 1);
+  counted += Splat(1) + join;
+  count += !join[0];
 }
 
 // Moves the boxes that end above row y before open.
@@ -327,7 +341,8 @@ __attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint
     int starts[kMaxRuns], ends[kMaxRuns];
     const int n = DifferingRuns(bits, starts, ends, &changed);
     CloseBoxes(working, open, count, y - 1);
-    for (int i = 0; i < n; i++) AddRun(working, open, count, starts[i], ends[i], y);
+    Lanes counted = Splat(count);
+    for (int i = 0; i < n; i++) AddRun(working, open, count, counted, starts[i], ends[i], y);
   }
   boxes->changed_pixels += changed;
   if (count == 0) return false;
