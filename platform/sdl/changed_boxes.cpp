@@ -201,8 +201,9 @@ struct BoxColumns {
   }
 };
 
-// Row y's run [x0, x1) joined to the box of all count it enlarges least, the first such.
-[[gnu::always_inline]] inline void AddRunToAnyBox(BoxColumns& boxes, int count, int x0, int x1, int y) {
+// Row y's run [x0, x1) joined to the box of all count it enlarges least, the first such, which
+// is returned.
+[[gnu::always_inline]] inline int AddRunToAnyBox(BoxColumns& boxes, int count, int x0, int x1, int y) {
   int i = 0, i_waste = boxes.MergeWaste(0, x0, x1, y, y + 1);
   for (int k = 1; k < count; k++) {
     const int waste = boxes.MergeWaste(k, x0, x1, y, y + 1);
@@ -213,6 +214,7 @@ struct BoxColumns {
   }
   boxes.Set(i, std::min(boxes.x0[i], x0), std::max(boxes.x1[i], x1), std::min(boxes.y0[i], y),
             std::max(boxes.y1[i], y + 1));
+  return i;
 }
 
 // Row y's run [x0, x1) joins the box reaching the row above that it adds the fewest unchanged
@@ -253,6 +255,45 @@ struct BoxColumns {
     boxes.JoinInGroup(g, i, join, x0, x1, y, y + 1);
   counted += Splat(1) + join;
   count += !join[0];
+}
+
+// The n runs [starts[i], ends[i]) of row y, in order, each added as AddRun adds it. A run may
+// join only a box that no run before it in the row joined (that box reaches this row now) and
+// not one of the row's new boxes, so when all the boxes it may join are in one group of lanes,
+// each run's wastes are found apart from the runs before it, and only the choice among them
+// waits on those: the runs' work overlaps.
+[[gnu::always_inline]] inline void AddRowRuns(BoxColumns& boxes, int open, int& count, const int* starts,
+                                              const int* ends, int n, int y) {
+  Lanes counted = Splat(count);
+  if (count - open > kLanes) {
+    for (int r = 0; r < n; r++) AddRun(boxes, open, count, counted, starts[r], ends[r], y);
+    return;
+  }
+  const Lanes index = LaneIndices(open);
+  const Lanes left = Load(boxes.x0 + open), right = Load(boxes.x1 + open);
+  const Lanes top = Load(boxes.y0 + open), bottom = Load(boxes.y1 + open);
+  const Lanes area = (right - left) * (bottom - top), height = Max(bottom, Splat(y + 1)) - Min(top, Splat(y));
+  const Lanes none = Splat(kNoKey);
+  // Past the boxes, or holding a run of this row already.
+  Lanes taken = (index >= counted) | (bottom > Splat(y));
+  for (int r = 0; r < n; r++) {
+    const int x0 = starts[r], x1 = ends[r];
+    const Lanes passed = taken | (left > Splat(x1 + kBoxCost)) | (right < Splat(x0 - kBoxCost));
+    const Lanes waste = (Max(right, Splat(x1)) - Min(left, Splat(x0))) * height - area - Splat(x1 - x0);
+    const Lanes best = LeastInEveryLane(Select(passed, none, Keys(waste, index)));
+    const Lanes join =
+        (KeyWastes(best) <= Splat(kBoxCost)) | ((best != none) & (counted == Splat(kWorkingBoxes)));
+    if (!join[0] && count == kWorkingBoxes) {
+      taken |= index == Splat(AddRunToAnyBox(boxes, count, x0, x1, y));
+      continue;
+    }
+    const Lanes i = Select(join, KeyIndices(best), counted);
+    for (int g = open; g <= count && g < kWorkingBoxes; g += kLanes)
+      boxes.JoinInGroup(g, i, join, x0, x1, y, y + 1);
+    taken |= (index == i) & join;
+    counted += Splat(1) + join;
+    count += !join[0];
+  }
 }
 
 // Moves the boxes that end above row y before open.
@@ -335,14 +376,18 @@ __attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint
   BoxColumns working{};
   int open = 0, count = 0;
   long changed = 0;
-  for (int y = 0; y < kPageHeight; y++) {
-    uint64_t bits[kRowWords];
-    if (!DifferingBytes(page + y * kPageWidth, shown + y * kPageWidth, bits)) continue;
+  // First the rows that differ and their bits, in a pass with nothing else in it, so that the
+  // two pages stream in from memory at full speed, not held back by the work on each row.
+  uint64_t bits[kPageHeight][kRowWords];
+  int rows[kPageHeight], differing = 0;
+  for (int y = 0; y < kPageHeight; y++)
+    if (DifferingBytes(page + y * kPageWidth, shown + y * kPageWidth, bits[differing])) rows[differing++] = y;
+  for (int k = 0; k < differing; k++) {
+    const int y = rows[k];
     int starts[kMaxRuns], ends[kMaxRuns];
-    const int n = DifferingRuns(bits, starts, ends, &changed);
+    const int n = DifferingRuns(bits[k], starts, ends, &changed);
     CloseBoxes(working, open, count, y - 1);
-    Lanes counted = Splat(count);
-    for (int i = 0; i < n; i++) AddRun(working, open, count, counted, starts[i], ends[i], y);
+    AddRowRuns(working, open, count, starts, ends, n, y);
   }
   boxes->changed_pixels += changed;
   if (count == 0) return false;
