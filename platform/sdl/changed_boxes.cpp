@@ -28,6 +28,11 @@ constexpr int kWorkingBoxes = 2 * kMaxChangedBoxes;
 // The most runs a row can give: each but the last is followed by more than kNearGap equal bytes.
 constexpr int kMaxRuns = kPageWidth / (kNearGap + 2) + 1;
 
+// The rows ahead of the comparison that the pages are asked for, and the bytes of a line of
+// the caches.
+constexpr int kPrefetchRows = 16;
+constexpr int kCacheLine = 64;
+
 constexpr int kRowWords = kPageWidth / 64;
 static_assert(kPageWidth % 64 == 0 && std::endian::native == std::endian::little);
 
@@ -380,8 +385,17 @@ __attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint
   // two pages stream in from memory at full speed, not held back by the work on each row.
   uint64_t bits[kPageHeight][kRowWords];
   int rows[kPageHeight], differing = 0;
-  for (int y = 0; y < kPageHeight; y++)
+  for (int y = 0; y < kPageHeight; y++) {
+    // The shown page was last read a frame ago and is out of the caches by now: its lines, and
+    // the new page's, asked for some rows ahead, more of them come in at once than the
+    // processor's own prefetching brings.
+    if (y + kPrefetchRows < kPageHeight)
+      for (int x = 0; x < kPageWidth; x += kCacheLine) {
+        __builtin_prefetch(page + (y + kPrefetchRows) * kPageWidth + x);
+        __builtin_prefetch(shown + (y + kPrefetchRows) * kPageWidth + x);
+      }
     if (DifferingBytes(page + y * kPageWidth, shown + y * kPageWidth, bits[differing])) rows[differing++] = y;
+  }
   for (int k = 0; k < differing; k++) {
     const int y = rows[k];
     int starts[kMaxRuns], ends[kMaxRuns];
