@@ -147,6 +147,13 @@ using Lanes = int __attribute__((vector_size(kLanes * sizeof(int))));
 [[gnu::always_inline]] inline int LeastLane(Lanes v) { return LeastInEveryLane(v)[0]; }
 static_assert(kLanes == 8 && kWorkingBoxes % kLanes == 0);
 
+// Lane i of column set to v, its group of lanes stored whole: a load of the group that
+// follows is forwarded from the store, where after a store of the lane alone it would stall.
+[[gnu::always_inline]] inline void StoreLane(int* column, int i, int v) {
+  const int g = i & ~(kLanes - 1);
+  Store(column + g, Select(LaneIndices(g) == Splat(i), Splat(v), Load(column + g)));
+}
+
 // A waste and the index of a box in one int, the waste above the index's bits: the least of
 // such keys is the least waste, at the first box holding it, told by one minimum. A waste is
 // no more than a page's pixels either way, so a key fits an int.
@@ -167,7 +174,7 @@ struct BoxColumns {
   int x0[kColumn], x1[kColumn], y0[kColumn], y1[kColumn];
 
   void Set(int i, int left, int right, int top, int bottom) {
-    x0[i] = left, x1[i] = right, y0[i] = top, y1[i] = bottom;
+    StoreLane(x0, i, left), StoreLane(x1, i, right), StoreLane(y0, i, top), StoreLane(y1, i, bottom);
   }
   // Box i grown to hold box j of from.
   void Join(int i, const BoxColumns& from, int j) {
@@ -333,7 +340,7 @@ struct BoxColumns {
       Store(key + j, Select(after & (with_i < was), with_i, was));
       least = Min(least, Select(after, Keys(w, index), none));
     }
-    key[i] = std::min(key[i], LeastLane(least));
+    StoreLane(key, i, std::min(key[i], LeastLane(least)));
   }
   while (n > 1) {
     Lanes least = none;
@@ -345,11 +352,11 @@ struct BoxColumns {
     if (KeyWaste(best_key) > kBoxCost && n <= kMaxChangedBoxes) break;
     const int a = std::min(best, partner), b = std::max(best, partner), last = n - 1;
     boxes.Join(a, boxes, b);
-    area[a] = boxes.Area(a);
+    StoreLane(area, a, boxes.Area(a));
     if (b != last) {
       boxes.Set(b, boxes.x0[last], boxes.x1[last], boxes.y0[last], boxes.y1[last]);
-      area[b] = area[last];
-      key[b] = key[last];
+      StoreLane(area, b, area[last]);
+      StoreLane(key, b, key[last]);
     }
     n--;
     // Every other box against the merged one: a box whose partner went into it takes it as
@@ -365,7 +372,7 @@ struct BoxColumns {
       Store(key + k, Select(take, Keys(w, Splat(a)), Select(other, Keys(c, p), held)));
       a_least = Min(a_least, Select(other, Keys(w, index), none));
     }
-    key[a] = LeastLane(a_least);
+    StoreLane(key, a, LeastLane(a_least));
   }
   count = n;
 }
