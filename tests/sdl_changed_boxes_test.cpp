@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/editor.h"
@@ -113,6 +114,66 @@ TEST(SdlChangedBoxes, PatternsAreCoveredByFewTightBoxes) {
     shown.Take(after.data(), machine.palette, boxes);
     EXPECT_FALSE(shown.Changed(after.data(), machine.palette, &boxes))
         << "the boxes taken left a change behind";
+  }
+}
+
+void Fill(std::vector<uint8_t>& p, int x, int y, int w, int h) {
+  for (int j = y; j < y + h; j++)
+    for (int i = x; i < x + w; i++) p[j * kPageWidth + i] = 9;
+}
+
+// The boxes as x,y,w,h, one after another.
+std::string BoxList(const ChangedBoxes& boxes) {
+  std::string list;
+  for (int i = 0; i < boxes.count; i++) {
+    const PageBox& b = boxes.box[i];
+    list += (i ? " " : "") + std::to_string(b.x) + "," + std::to_string(b.y) + "," + std::to_string(b.w) +
+            "," + std::to_string(b.h);
+  }
+  return list;
+}
+
+// Which box each run joins decides the boxes, and the merges after can hide a wrong choice:
+// patterns where they do not, with the boxes found for them when each run was weighed against
+// the boxes one at a time. The window, the trace and the floor depend on them staying so.
+TEST(SdlChangedBoxes, RunsJoinTheBoxesTheyAlwaysJoined) {
+  struct Case {
+    const char* name;
+    void (*draw)(std::vector<uint8_t>& page);
+    const char* boxes;
+  };
+  const Case cases[] = {
+      {"runs a gap of one or two bytes apart, across a word's edge, are one",
+       [](std::vector<uint8_t>& p) {
+         for (int x : {61, 63, 66, 70}) Fill(p, x, 5, 1, 4);
+       },
+       "61,5,6,4 70,5,1,4"},
+      {"a run adding just what a box costs joins it, and the rows below follow",
+       [](std::vector<uint8_t>& p) {
+         Fill(p, 50, 50, 3, 1);
+         Fill(p, 53, 51, 3, 10);
+       },
+       "50,50,6,11"},
+      {"a run takes no box an earlier run of its row took",
+       [](std::vector<uint8_t>& p) {
+         Fill(p, 10, 0, 4, 2);
+         Fill(p, 20, 0, 4, 2);
+         Fill(p, 30, 0, 6, 1);
+         Fill(p, 30, 1, 2, 1);
+         Fill(p, 35, 1, 2, 9);
+       },
+       "10,0,4,2 20,0,4,2 30,0,6,2 35,1,2,9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> before(kPageSize, 0), after(kPageSize, 0);
+    c.draw(after);
+    ShownPage shown;
+    ChangedBoxes boxes;
+    shown.Changed(before.data(), machine.palette, &boxes);
+    shown.Take(before.data(), machine.palette, boxes);
+    ASSERT_TRUE(shown.Changed(after.data(), machine.palette, &boxes));
+    EXPECT_EQ(BoxList(boxes), c.boxes);
   }
 }
 

@@ -38,4 +38,3 @@ class ShownPage {
   uint8_t page_[kPageSize] = {};
   uint8_t palette_[sizeof machine.palette] = {};
 };
-
