@@ -30,7 +30,7 @@ for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sle
 
 # cpu_ns PID: the nanoseconds the process's threads have run, from the scheduler's own
 # account (exact, where the tick counts of /proc/PID/stat are sampled at 100 a second).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d\n", t }'; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
 
 # measure NAME DIR COMMAND...: starts the command under GNU time in DIR, waits for its
 # window, samples the CPU of the program and of the X server for SECONDS after a settling
