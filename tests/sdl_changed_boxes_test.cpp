@@ -16,6 +16,17 @@ namespace {
 
 bool Inside(const PageBox& b, int x, int y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
 
+// The window shows a blank page: its first frame went whole, and the same page again changes
+// nothing.
+void ShowBlankPage(ShownPage* shown) {
+  const std::vector<uint8_t> blank(kPageSize, 0);
+  ChangedBoxes boxes;
+  ASSERT_TRUE(shown->Changed(blank.data(), machine.palette, &boxes));
+  ASSERT_EQ(boxes.count, 1) << "the first frame goes whole";
+  shown->Take(blank.data(), machine.palette, boxes);
+  ASSERT_FALSE(shown->Changed(blank.data(), machine.palette, &boxes));
+}
+
 // Checks the boxes of one new frame against the page shown before: in range, few, every
 // differing pixel covered, and the count of differing pixels right.
 void ExpectBoxesCover(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
@@ -102,11 +113,8 @@ TEST(SdlChangedBoxes, PatternsAreCoveredByFewTightBoxes) {
     std::vector<uint8_t> before(kPageSize, 0), after(kPageSize, 0);
     c.draw(after);
     ShownPage shown;
+    ShowBlankPage(&shown);
     ChangedBoxes boxes;
-    ASSERT_TRUE(shown.Changed(before.data(), machine.palette, &boxes));
-    ASSERT_EQ(boxes.count, 1) << "the first frame goes whole";
-    shown.Take(before.data(), machine.palette, boxes);
-    ASSERT_FALSE(shown.Changed(before.data(), machine.palette, &boxes));
     ASSERT_TRUE(shown.Changed(after.data(), machine.palette, &boxes));
     ExpectBoxesCover(before, after, boxes);
     EXPECT_LE(boxes.count, c.most_boxes);
@@ -166,12 +174,11 @@ TEST(SdlChangedBoxes, RunsJoinTheBoxesTheyAlwaysJoined) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> before(kPageSize, 0), after(kPageSize, 0);
+    std::vector<uint8_t> after(kPageSize, 0);
     c.draw(after);
     ShownPage shown;
+    ShowBlankPage(&shown);
     ChangedBoxes boxes;
-    shown.Changed(before.data(), machine.palette, &boxes);
-    shown.Take(before.data(), machine.palette, boxes);
     ASSERT_TRUE(shown.Changed(after.data(), machine.palette, &boxes));
     EXPECT_EQ(BoxList(boxes), c.boxes);
   }
