@@ -9,11 +9,7 @@
 
 #include "platform/machine/machine.h"
 #include "platform/sdl/changed_boxes.h"
-
-// Where the page lands in a window: its top-left pixel and the size of each page pixel.
-struct PagePlacement {
-  int x = 0, y = 0, scale = 1;
-};
+#include "platform/sdl/scaled_page.h"
 
 // The placement SDL's logical-size letterboxing gives the page in a w x h output, when
 // that makes every page pixel a whole square of window pixels; false otherwise.
@@ -22,11 +18,6 @@ bool WholePagePlacement(int w, int h, PagePlacement* at);
 // The window pixels of palette's 256 colours (a null palette: all black, as a missing page
 // shows), worked out again only when the palette changes.
 const uint32_t* ColourTable(const uint8_t* palette);
-
-// The pixels of box (a null page shows black) through lut into pixels (pitch in pixels),
-// each page pixel a scale x scale block at the placement.
-void WriteScaledPage(const uint8_t* page, const uint32_t* lut, const PageBox& box, const PagePlacement& at,
-                     uint32_t* pixels, int pitch);
 
 enum class SurfacePresent { kUnusable, kUnchanged, kSent };
 
