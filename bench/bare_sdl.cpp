@@ -4,7 +4,9 @@
 //                                   SDL2 offers, the window's surface, each frame the boxes
 //                                   of one frame of TRACE (the "boxes" lines of a KOB_TRACE
 //                                   file, page pixels, taken in turn and from the start again)
-//                                   filled at 3 window pixels a page pixel and sent with
+//                                   filled with one colour at 3 window pixels a page pixel by
+//                                   kob's own writer of the window's pixels (no slower than
+//                                   SDL_FillRect on such boxes) and sent with
 //                                   SDL_UpdateWindowSurfaceRects
 //   kob_bare_sdl [seconds]          the renderer floor: a 320x240 streaming texture that
 //                                   changes every frame, through the renderer kob chooses on
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/scaled_page.h"
 
 namespace {
 
@@ -42,10 +45,10 @@ SDL_Renderer* NaiveRenderer(SDL_Window* window) {
   return renderer ? renderer : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
-// The window rectangles of each frame's boxes in a trace; the first frames, which send the
-// whole page, are left out when the trace has more.
-std::vector<std::vector<SDL_Rect>> TraceFrames(const char* path) {
-  std::vector<std::vector<SDL_Rect>> frames;
+// The page boxes of each frame in a trace; the first frames, which send the whole page, are
+// left out when the trace has more.
+std::vector<std::vector<PageBox>> TraceFrames(const char* path) {
+  std::vector<std::vector<PageBox>> frames;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
@@ -53,11 +56,17 @@ std::vector<std::vector<SDL_Rect>> TraceFrames(const char* path) {
     std::string word;
     long changed;
     if (!(words >> word) || word != "boxes" || !(words >> changed)) continue;
-    std::vector<SDL_Rect> rects;
-    int x, y, w, h;
+    std::vector<PageBox> boxes;
+    PageBox box;
     char c1, c2, c3;
-    while (words >> x >> c1 >> y >> c2 >> w >> c3 >> h) rects.push_back({3 * x, 3 * y, 3 * w, 3 * h});
-    if (!rects.empty()) frames.push_back(rects);
+    while (words >> box.x >> c1 >> box.y >> c2 >> box.w >> c3 >> box.h) {
+      // Only boxes on the page: the writer does not clip.
+      if (box.x < 0 || box.y < 0 || box.w <= 0 || box.h <= 0 || box.x + box.w > kPageWidth ||
+          box.y + box.h > kPageHeight)
+        return {};
+      boxes.push_back(box);
+    }
+    if (!boxes.empty()) frames.push_back(boxes);
   }
   if (frames.size() > 2) frames.erase(frames.begin(), frames.begin() + 2);
   return frames;
@@ -65,9 +74,9 @@ std::vector<std::vector<SDL_Rect>> TraceFrames(const char* path) {
 
 // The boxes of the trace's frames, one frame each 1/60 s, on the window's surface.
 int ReplayBoxes(const char* path, int seconds) {
-  const std::vector<std::vector<SDL_Rect>> frames = TraceFrames(path);
+  const std::vector<std::vector<PageBox>> frames = TraceFrames(path);
   if (frames.empty()) {
-    std::fprintf(stderr, "kob_bare_sdl: no boxes in %s\n", path);
+    std::fprintf(stderr, "kob_bare_sdl: no boxes on the page in %s\n", path);
     return 1;
   }
   // The window's own surface (on X11, shared memory), not one SDL backs with a GL texture.
@@ -83,6 +92,21 @@ int ReplayBoxes(const char* path, int seconds) {
     SDL_Log("window: %s", SDL_GetError());
     return 1;
   }
+  constexpr PagePlacement kAt{0, 0, 3};
+  if (surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface) || surface->w != kPageWidth * kAt.scale ||
+      surface->h != kPageHeight * kAt.scale) {
+    SDL_Log("window: its surface is not 960x720 pixels of 32 bits");
+    return 1;
+  }
+  static const uint8_t kOneColourPage[kPageSize] = {};
+  uint32_t lut[256] = {};
+  // The same boxes in window pixels, as SDL is sent them.
+  std::vector<std::vector<SDL_Rect>> frame_rects;
+  for (const std::vector<PageBox>& boxes : frames) {
+    frame_rects.emplace_back();
+    for (const PageBox& b : boxes)
+      frame_rects.back().push_back({kAt.scale * b.x, kAt.scale * b.y, kAt.scale * b.w, kAt.scale * b.h});
+  }
   SDL_FillRect(surface, nullptr, 0);
   SDL_UpdateWindowSurface(window);
   const uint64_t frequency = SDL_GetPerformanceFrequency();
@@ -92,9 +116,12 @@ int ReplayBoxes(const char* path, int seconds) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
       if (event.type == SDL_QUIT) running = false;
-    const std::vector<SDL_Rect>& rects = frames[frame % frames.size()];
-    const Uint32 colour = SDL_MapRGB(surface->format, static_cast<Uint8>(frame * 7), 0x40, 0x80);
-    for (const SDL_Rect& r : rects) SDL_FillRect(surface, &r, colour);
+    const std::vector<PageBox>& boxes = frames[frame % frames.size()];
+    const std::vector<SDL_Rect>& rects = frame_rects[frame % frames.size()];
+    lut[0] = SDL_MapRGB(surface->format, static_cast<Uint8>(frame * 7), 0x40, 0x80);
+    for (const PageBox& b : boxes)
+      WriteScaledPage(kOneColourPage, lut, b, kAt, static_cast<uint32_t*>(surface->pixels),
+                      surface->pitch / 4);
     SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
     const uint64_t deadline = start + (frame + 1) * frequency / 60;
     const uint64_t now = SDL_GetPerformanceCounter();
