@@ -36,6 +36,45 @@ int FacesEye(const PolygonTYPE& polygon) {
   return (v1x - v0x) * (v2y - v0y) < (v1y - v0y) * (v2x - v0x) ? 1 : 0;
 }
 
+// glibc's qsort is a stable merge sort at these sizes: from the index order it gives the order
+// by distance, then index, and a list already in that order comes back as it went in, after
+// half the comparisons, each one foreseen by the branch predictor. So the list it is handed is
+// either the index order or that order itself, and the sorted result is the same.
+#ifdef __GLIBC__
+constexpr bool kQsortIsStable = true;
+#else
+constexpr bool kQsortIsStable = false;
+#endif
+
+// The order of the frame before: while the object turns, nearly this frame's.
+int previous_order[kMaxPolygons];
+int previous_count = -1;
+
+bool DrawnBefore(int a, int b) {
+  const int da = Polygon[a].distance, db = Polygon[b].distance;
+  return da < db || (da == db && a < b);
+}
+
+// The list put in the order by distance, then index, from the frame before's by insertion,
+// when that takes few moves; otherwise left in the index order.
+void StartFromPreviousOrder() {
+  const int n = NumOfPolygons;
+  if (n < 2 || n != previous_count) return;
+  for (int i = 0; i < n; i++) PolygonOrderList[i] = previous_order[i];
+  int moves_left = 4 * n;  // a big turn reorders much: the merge sort is then the cheaper way
+  for (int i = 1; i < n; i++) {
+    const int p = PolygonOrderList[i];
+    int j = i;
+    for (; j > 0 && DrawnBefore(p, PolygonOrderList[j - 1]); j--) PolygonOrderList[j] = PolygonOrderList[j - 1];
+    PolygonOrderList[j] = p;
+    moves_left -= i - j;
+    if (moves_left < 0) {
+      for (int k = 0; k < n; k++) PolygonOrderList[k] = k;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void SortPolygons() {
@@ -43,7 +82,12 @@ void SortPolygons() {
     PolygonOrderList[i] = i;
     Polygon[i].distance = PolygonDistance(Polygon[i]);
   }
+  if (kQsortIsStable) StartFromPreviousOrder();
   if (NumOfPolygons > 0) std::qsort(PolygonOrderList, NumOfPolygons, sizeof(int), ComparePolygons);
+  if (kQsortIsStable) {
+    previous_count = std::clamp(NumOfPolygons, 0, kMaxPolygons);
+    for (int i = 0; i < previous_count; i++) previous_order[i] = PolygonOrderList[i];
+  }
 }
 
 int ComparePolygons(const void* a, const void* b) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -77,6 +79,35 @@ TEST_F(Visibility, SortPutsTheFarthestFirstAndLeavesTheRestOfTheList) {
   const std::vector<int> expected = {2, 4, 1, 5, 0, 3};
   for (int k = 0; k < NumOfPolygons; k++) EXPECT_EQ(PolygonOrderList[k], expected[k]) << k;
   EXPECT_EQ(PolygonOrderList[NumOfPolygons], -7);
+}
+
+// Frame after frame, as an object turns a little or all at once, polygons of equal distance
+// come out in the order of their numbers, as sorting the list 0, 1, 2, ... stably leaves them.
+TEST_F(Visibility, EqualDistancesKeepTheIndexOrderFromFrameToFrame) {
+  constexpr int kPolygons = 120;
+  NumOfPolygons = kPolygons;
+  for (int p = 0; p < kPolygons; p++) {
+    Polygon[p].NumOfVertices = 1;
+    Polygon[p].vertex[0] = p;
+  }
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int frame = 0; frame < 60; frame++) {
+    SCOPED_TRACE(frame);
+    // Most frames a few polygons move a step, now and then all move anywhere; few distinct
+    // depths, so many ties.
+    if (frame % 10 == 0) {
+      for (int p = 0; p < kPolygons; p++) DotObject[p].sz = static_cast<int16_t>(-1000 - static_cast<int>(next() % 8));
+    } else {
+      for (int k = 0; k < 3; k++) DotObject[next() % kPolygons].sz += static_cast<int16_t>(next() % 2 ? 1 : -1);
+    }
+    SortPolygons();
+    std::vector<int> expected(kPolygons);
+    for (int p = 0; p < kPolygons; p++) expected[p] = p;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](int a, int b) { return Polygon[a].distance < Polygon[b].distance; });
+    ASSERT_EQ(std::vector<int>(PolygonOrderList, PolygonOrderList + kPolygons), expected);
+  }
 }
 
 TEST_F(Visibility, CompareOrdersByDistanceOnly) {
