@@ -49,8 +49,7 @@ void IntroFindBoxes(benchmark::State& state) {
   }
   auto shown = std::make_unique<ShownPage>();
   ChangedBoxes boxes;
-  shown->Changed(pages[0].data(), machine.palette, &boxes);
-  shown->Take(pages[0].data(), machine.palette, boxes);
+  shown->TakeChanges(pages[0].data(), machine.palette, &boxes);
   int at = 0, step = 1;
   long sent = 0, count = 0, frames = 0;
   // Each frame's page copied to one place before it is timed, so that it is in the caches as
@@ -62,8 +61,7 @@ void IntroFindBoxes(benchmark::State& state) {
     at += step;
     std::copy(pages[at].begin(), pages[at].end(), page.begin());
     state.ResumeTiming();
-    shown->Changed(page.data(), machine.palette, &boxes);
-    shown->Take(page.data(), machine.palette, boxes);
+    shown->TakeChanges(page.data(), machine.palette, &boxes);
     sent += boxes.Area();
     count += boxes.count;
     frames++;

@@ -21,10 +21,9 @@ bool Inside(const PageBox& b, int x, int y) { return x >= b.x && x < b.x + b.w &
 void ShowBlankPage(ShownPage* shown) {
   const std::vector<uint8_t> blank(kPageSize, 0);
   ChangedBoxes boxes;
-  ASSERT_TRUE(shown->Changed(blank.data(), machine.palette, &boxes));
+  ASSERT_TRUE(shown->TakeChanges(blank.data(), machine.palette, &boxes));
   ASSERT_EQ(boxes.count, 1) << "the first frame goes whole";
-  shown->Take(blank.data(), machine.palette, boxes);
-  ASSERT_FALSE(shown->Changed(blank.data(), machine.palette, &boxes));
+  ASSERT_FALSE(shown->TakeChanges(blank.data(), machine.palette, &boxes));
 }
 
 // Checks the boxes of one new frame against the page shown before: in range, few, every
@@ -115,12 +114,11 @@ TEST(SdlChangedBoxes, PatternsAreCoveredByFewTightBoxes) {
     ShownPage shown;
     ShowBlankPage(&shown);
     ChangedBoxes boxes;
-    ASSERT_TRUE(shown.Changed(after.data(), machine.palette, &boxes));
+    ASSERT_TRUE(shown.TakeChanges(after.data(), machine.palette, &boxes));
     ExpectBoxesCover(before, after, boxes);
     EXPECT_LE(boxes.count, c.most_boxes);
     EXPECT_LE(static_cast<double>(boxes.Area()), c.most_sent_per_changed * boxes.changed_pixels);
-    shown.Take(after.data(), machine.palette, boxes);
-    EXPECT_FALSE(shown.Changed(after.data(), machine.palette, &boxes))
+    EXPECT_FALSE(shown.TakeChanges(after.data(), machine.palette, &boxes))
         << "the boxes taken left a change behind";
   }
 }
@@ -179,7 +177,7 @@ TEST(SdlChangedBoxes, RunsJoinTheBoxesTheyAlwaysJoined) {
     ShownPage shown;
     ShowBlankPage(&shown);
     ChangedBoxes boxes;
-    ASSERT_TRUE(shown.Changed(after.data(), machine.palette, &boxes));
+    ASSERT_TRUE(shown.TakeChanges(after.data(), machine.palette, &boxes));
     EXPECT_EQ(BoxList(boxes), c.boxes);
   }
 }
@@ -203,14 +201,13 @@ TEST_F(SdlEditorBoxes, ASpinningObjectSendsLittleMoreThanItChanges) {
       RunEditor();
       const uint8_t* page = PageMemory(machine.visible_page_offs);
       ChangedBoxes boxes;
-      if (!shown.Changed(page, machine.palette, &boxes)) continue;
+      if (!shown.TakeChanges(page, machine.palette, &boxes)) continue;
       const std::vector<uint8_t> after(page, page + kPageSize);
       if (frame > 0) {
         ExpectBoxesCover(before, after, boxes);
         sent += boxes.Area();
         changed += boxes.changed_pixels;
       }
-      shown.Take(page, machine.palette, boxes);
       before = after;
     }
     ASSERT_GT(changed, 0);

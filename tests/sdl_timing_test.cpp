@@ -104,8 +104,7 @@ class PacedBackend : public HeadlessBackend {
     HeadlessBackend::WaitForRetrace();
     const uint8_t* page = PageMemory(machine.visible_page_offs);
     ChangedBoxes boxes;
-    const bool changed = shown.Changed(page, machine.palette, &boxes);
-    if (changed) shown.Take(page, machine.palette, boxes);
+    const bool changed = shown.TakeChanges(page, machine.palette, &boxes);
     if (!changed) unchanged_flips++;
     const FrameWait wait =
         pacer.AfterFlip(now, changed || moving_retraces != moving_before, KeyWaiting(), true);

@@ -377,12 +377,12 @@ struct BoxColumns {
   count = n;
 }
 
-// The boxes of the pixels of page that differ from shown, as ShownPage::Changed finds them.
+// The boxes of the pixels of page that differ from shown, as ShownPage::TakeChanges finds
+// them; shown is left the same as page.
 // Built twice, for processors with AVX2 and for any other, chosen when the program starts:
 // AVX2's 32-byte compares and its 32-bit minimum, maximum and multiply widen the lanes, and
 // the boxes found are the same either way.
-__attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint8_t* page,
-                                                                      const uint8_t* shown,
+__attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint8_t* page, uint8_t* shown,
                                                                       ChangedBoxes* boxes) {
   // Zeros past the boxes, so that every lane holds a number.
   BoxColumns working{};
@@ -401,7 +401,12 @@ __attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint
         __builtin_prefetch(page + (y + kPrefetchRows) * kPageWidth + x);
         __builtin_prefetch(shown + (y + kPrefetchRows) * kPageWidth + x);
       }
-    if (DifferingBytes(page + y * kPageWidth, shown + y * kPageWidth, bits[differing])) rows[differing++] = y;
+    // A differing row is taken while it is in the caches: the rows that do not differ are
+    // already as the page has them.
+    if (DifferingBytes(page + y * kPageWidth, shown + y * kPageWidth, bits[differing])) {
+      std::memcpy(shown + y * kPageWidth, page + y * kPageWidth, kPageWidth);
+      rows[differing++] = y;
+    }
   }
   for (int k = 0; k < differing; k++) {
     const int y = rows[k];
@@ -428,27 +433,17 @@ long ChangedBoxes::Area() const {
   return area;
 }
 
-bool ShownPage::Changed(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes) const {
+bool ShownPage::TakeChanges(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes) {
   *boxes = ChangedBoxes{};
-  const bool whole = !valid_ || std::memcmp(palette_, palette, sizeof palette_) != 0 || !page || missing_;
-  if (whole) {
-    if (valid_ && !page && missing_ && std::memcmp(palette_, palette, sizeof palette_) == 0) return false;
-    boxes->count = 1;
-    boxes->changed_pixels = kPageSize;
-    return true;
-  }
-  return DifferingBoxes(page, page_, boxes);
-}
-
-void ShownPage::Take(const uint8_t* page, const uint8_t* palette, const ChangedBoxes& boxes) {
-  if (page)
-    for (int i = 0; i < boxes.count; i++) {
-      const PageBox& box = boxes.box[i];
-      for (int y = box.y; y < box.y + box.h; y++)
-        std::memcpy(page_ + y * kPageWidth + box.x, page + y * kPageWidth + box.x,
-                    static_cast<size_t>(box.w));
-    }
+  const bool same_colours = std::memcmp(palette_, palette, sizeof palette_) == 0;
+  if (valid_ && same_colours && page && !missing_) return DifferingBoxes(page, page_, boxes);
+  if (valid_ && same_colours && !page && missing_) return false;
+  // The whole page.
+  if (page) std::memcpy(page_, page, sizeof page_);
   std::memcpy(palette_, palette, sizeof palette_);
   missing_ = !page;
   valid_ = true;
+  boxes->count = 1;
+  boxes->changed_pixels = kPageSize;
+  return true;
 }

@@ -27,9 +27,9 @@ class ShownPage {
   // row above that it adds the fewest unchanged pixels to, when those cost less than another
   // box; then the pairs of boxes whose union adds the fewest merged, while that is less than
   // a box costs or more than kMaxChangedBoxes are left. False when the picture is the same.
-  bool Changed(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes) const;
-  // The window now shows the boxes of page, in palette's colours.
-  void Take(const uint8_t* page, const uint8_t* palette, const ChangedBoxes& boxes);
+  // From then on the window is taken to show page in palette's colours: the caller sends the
+  // boxes, or calls Forget when it cannot.
+  bool TakeChanges(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes);
   void Forget() { valid_ = false; }
 
  private:

@@ -336,16 +336,18 @@ bool SdlBackend::UpdatePageTexture() {
   if (!page_texture_valid_ || page_on_surface_) shown_page_.Forget();
   // Only the changed boxes are converted and sent to the texture.
   ChangedBoxes boxes;
-  if (!shown_page_.Changed(page, machine.palette, &boxes)) return false;
+  if (!shown_page_.TakeChanges(page, machine.palette, &boxes)) return false;
   const uint32_t* lut = ColourTable(page ? machine.palette : nullptr);
   for (int i = 0; i < boxes.count; i++) {
     const PageBox& box = boxes.box[i];
     WriteScaledPage(page, lut, box, PagePlacement{}, page_pixels_, kPageWidth);
     const SDL_Rect rect{box.x, box.y, box.w, box.h};
     const uint32_t* first = page_pixels_ + box.y * kPageWidth + box.x;
-    if (SDL_UpdateTexture(page_texture_, &rect, first, kPageWidth * 4) != 0) return false;
+    if (SDL_UpdateTexture(page_texture_, &rect, first, kPageWidth * 4) != 0) {
+      shown_page_.Forget();  // the texture holds part of the frame: the next one goes whole
+      return false;
+    }
   }
-  shown_page_.Take(page, machine.palette, boxes);
   page_texture_valid_ = true;
   page_on_surface_ = false;
   TraceBoxes(boxes);

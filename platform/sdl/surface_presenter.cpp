@@ -65,7 +65,7 @@ SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, con
     return SurfacePresent::kUnusable;
   if (repaint) shown->Forget();
   ChangedBoxes boxes;
-  if (!shown->Changed(page, palette, &boxes)) return SurfacePresent::kUnchanged;
+  if (!shown->TakeChanges(page, palette, &boxes)) return SurfacePresent::kUnchanged;
   const uint32_t* lut = ColourTable(page ? palette : nullptr);
   if (repaint) SDL_FillRect(surface, nullptr, 0);
   SDL_Rect rects[kMaxChangedBoxes];
@@ -74,7 +74,6 @@ SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, con
     WriteScaledPage(page, lut, box, at, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
     rects[i] = {at.x + box.x * at.scale, at.y + box.y * at.scale, box.w * at.scale, box.h * at.scale};
   }
-  shown->Take(page, palette, boxes);
   if (repaint) SDL_UpdateWindowSurface(window);
   else SDL_UpdateWindowSurfaceRects(window, rects, boxes.count);
   if (sent) *sent = boxes;
