@@ -79,6 +79,16 @@ static_assert(kPageWidth % kRowBytes == 0);
   return true;
 }
 
+// A row copied kRowBytes at a time: a copy of the whole row at once becomes a string move,
+// whose start-up costs more than the row.
+[[gnu::always_inline]] inline void CopyRow(const uint8_t* from, uint8_t* to) {
+  for (int x = 0; x < kPageWidth; x += kRowBytes) {
+    RowBytes v;
+    std::memcpy(&v, from + x, sizeof v);
+    std::memcpy(to + x, &v, sizeof v);
+  }
+}
+
 // std::popcount, inline where the target has no popcount instruction (a call into libgcc
 // otherwise).
 [[gnu::always_inline]] inline int CountBits(uint64_t v) {
@@ -404,7 +414,7 @@ __attribute__((target_clones("avx2", "default"))) bool DifferingBoxes(const uint
     // A differing row is taken while it is in the caches: the rows that do not differ are
     // already as the page has them.
     if (DifferingBytes(page + y * kPageWidth, shown + y * kPageWidth, bits[differing])) {
-      std::memcpy(shown + y * kPageWidth, page + y * kPageWidth, kPageWidth);
+      CopyRow(page + y * kPageWidth, shown + y * kPageWidth);
       rows[differing++] = y;
     }
   }
