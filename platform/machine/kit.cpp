@@ -94,8 +94,9 @@ void DrawText(i64 x, i64 y, unsigned page, int fg, const int* bg, const char* te
       for (int row = row_begin; row < row_end; row++) {
         uint8_t* at = mem + (y + row) * kPageWidth + cx;
         const uint64_t mask = kGlyphRowMasks[glyph[row]];
-        if (bg) Store8(at, (fore8 & mask) | (back8 & ~mask));
-        else if (mask) Store8(at, (Load8(at) & ~mask) | (fore8 & mask));
+        // An empty row stored back as it was, not branched around: which rows of the glyphs
+        // are empty follows no pattern the branch predictor learns.
+        Store8(at, ((bg ? back8 : Load8(at)) & ~mask) | (fore8 & mask));
       }
       continue;
     }
