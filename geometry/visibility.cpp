@@ -1,6 +1,7 @@
 #include "geometry/visibility.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,16 +12,15 @@ namespace {
 // Mean of the nearest and farthest vertex depth; vertices outside the dot slots do not count.
 int PolygonDistance(const PolygonTYPE& polygon) {
   const int n = std::min(polygon.NumOfVertices, kMaxVertices);
-  bool any = false;
-  int minz = 0, maxz = 0;
+  // By min and max, not by branches on each depth, which the predictor cannot foresee.
+  int minz = INT_MAX, maxz = INT_MIN;
   for (int v = 0; v < n; v++) {
     if (!IsDotSlot(polygon.vertex[v])) continue;
     const int z = DotObject[polygon.vertex[v]].sz;
-    if (!any || z < minz) minz = z;
-    if (!any || z > maxz) maxz = z;
-    any = true;
+    minz = std::min(minz, z);
+    maxz = std::max(maxz, z);
   }
-  return (minz + maxz) / 2;
+  return minz > maxz ? 0 : (minz + maxz) / 2;  // no vertex among the dots: 0
 }
 
 // Counter-clockwise on the screen (rows grow downward) means facing the eye. The products
@@ -65,7 +65,8 @@ void StartFromPreviousOrder() {
   for (int i = 1; i < n; i++) {
     const int p = PolygonOrderList[i];
     int j = i;
-    for (; j > 0 && DrawnBefore(p, PolygonOrderList[j - 1]); j--) PolygonOrderList[j] = PolygonOrderList[j - 1];
+    for (; j > 0 && DrawnBefore(p, PolygonOrderList[j - 1]); j--)
+      PolygonOrderList[j] = PolygonOrderList[j - 1];
     PolygonOrderList[j] = p;
     moves_left -= i - j;
     if (moves_left < 0) {

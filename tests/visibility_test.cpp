@@ -97,9 +97,11 @@ TEST_F(Visibility, EqualDistancesKeepTheIndexOrderFromFrameToFrame) {
     // Most frames a few polygons move a step, now and then all move anywhere; few distinct
     // depths, so many ties.
     if (frame % 10 == 0) {
-      for (int p = 0; p < kPolygons; p++) DotObject[p].sz = static_cast<int16_t>(-1000 - static_cast<int>(next() % 8));
+      for (int p = 0; p < kPolygons; p++)
+        DotObject[p].sz = static_cast<int16_t>(-1000 - static_cast<int>(next() % 8));
     } else {
-      for (int k = 0; k < 3; k++) DotObject[next() % kPolygons].sz += static_cast<int16_t>(next() % 2 ? 1 : -1);
+      for (int k = 0; k < 3; k++)
+        DotObject[next() % kPolygons].sz += static_cast<int16_t>(next() % 2 ? 1 : -1);
     }
     SortPolygons();
     std::vector<int> expected(kPolygons);
