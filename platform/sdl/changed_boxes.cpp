@@ -444,7 +444,9 @@ long ChangedBoxes::Area() const {
 }
 
 bool ShownPage::TakeChanges(const uint8_t* page, const uint8_t* palette, ChangedBoxes* boxes) {
-  *boxes = ChangedBoxes{};
+  // Only the count and the sum are reset: the boxes past the count are never read.
+  boxes->count = 0;
+  boxes->changed_pixels = 0;
   const bool same_colours = std::memcmp(palette_, palette, sizeof palette_) == 0;
   if (valid_ && same_colours && page && !missing_) return DifferingBoxes(page, page_, boxes);
   if (valid_ && same_colours && !page && missing_) return false;
@@ -454,6 +456,7 @@ bool ShownPage::TakeChanges(const uint8_t* page, const uint8_t* palette, Changed
   missing_ = !page;
   valid_ = true;
   boxes->count = 1;
+  boxes->box[0] = PageBox{};
   boxes->changed_pixels = kPageSize;
   return true;
 }
