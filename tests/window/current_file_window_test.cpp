@@ -26,7 +26,8 @@ std::string KobWithFile(const std::string& dir, const std::string& file) {
 // The intro spins kob.k10 until a key: the window is found by its title "KOB" before the
 // file given is loaded.
 void CopyIntroObject(const std::string& dir) {
-  std::filesystem::copy_file(std::string(KOB_SOURCE_DIR) + "/objects/kob.k10", dir + "/kob.k10");
+  const std::filesystem::path objects = std::filesystem::path(KOB_SOURCE_DIR) / "objects";
+  std::filesystem::copy_file(objects / "kob.k10", std::filesystem::path(dir) / "kob.k10");
 }
 
 // A replaced-NAME-YYYYMMDD-HHMMSS.k10 in the run's recovery folder holds these bytes.
