@@ -55,11 +55,11 @@ bool DrawnBefore(int a, int b) {
   return da < db || (da == db && a < b);
 }
 
-// The list put in the order by distance, then index, from the frame before's by insertion,
-// when that takes few moves; otherwise left in the index order.
-void StartFromPreviousOrder() {
+// The list put in the order by distance, then index, from the frame before's by insertion;
+// false, the list left as it is, when there is none of the same length or that takes many moves.
+bool OrderFromPreviousFrame() {
   const int n = NumOfPolygons;
-  if (n < 2 || n != previous_count) return;
+  if (n < 2 || n != previous_count) return false;
   for (int i = 0; i < n; i++) PolygonOrderList[i] = previous_order[i];
   int moves_left = 4 * n;  // a big turn reorders much: the merge sort is then the cheaper way
   for (int i = 1; i < n; i++) {
@@ -69,21 +69,17 @@ void StartFromPreviousOrder() {
       PolygonOrderList[j] = PolygonOrderList[j - 1];
     PolygonOrderList[j] = p;
     moves_left -= i - j;
-    if (moves_left < 0) {
-      for (int k = 0; k < n; k++) PolygonOrderList[k] = k;
-      return;
-    }
+    if (moves_left < 0) return false;
   }
+  return true;
 }
 
 }  // namespace
 
 void SortPolygons() {
-  for (int i = 0; i < NumOfPolygons; i++) {
-    PolygonOrderList[i] = i;
-    Polygon[i].distance = PolygonDistance(Polygon[i]);
-  }
-  if (kQsortIsStable) StartFromPreviousOrder();
+  for (int i = 0; i < NumOfPolygons; i++) Polygon[i].distance = PolygonDistance(Polygon[i]);
+  if (!kQsortIsStable || !OrderFromPreviousFrame())
+    for (int i = 0; i < NumOfPolygons; i++) PolygonOrderList[i] = i;
   if (NumOfPolygons > 0) std::qsort(PolygonOrderList, NumOfPolygons, sizeof(int), ComparePolygons);
   if (kQsortIsStable) {
     previous_count = std::clamp(NumOfPolygons, 0, kMaxPolygons);
