@@ -33,10 +33,23 @@ long PixelsDrawn(const std::function<void(int color)>& draw) {
   return pixels;
 }
 
-void Repeated(benchmark::internal::Benchmark* b) {
+namespace {
+
+void WithStatistics(benchmark::internal::Benchmark* b) {
   b->Repetitions(kRepetitions)
-      ->MinTime(0.2)
       ->ComputeStatistics("min", Min)
       ->ComputeStatistics("max", Max)
       ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+void Repeated(benchmark::internal::Benchmark* b) {
+  WithStatistics(b);
+  b->MinTime(0.2);
+}
+
+void RepeatedIterations(benchmark::internal::Benchmark* b, int iterations) {
+  WithStatistics(b);
+  b->Iterations(iterations);
 }

@@ -25,3 +25,5 @@ long PixelsDrawn(const std::function<void(int color)>& draw);
 // Repeats a benchmark and reports the min, median and max of the repetitions, since one
 // run on a shared machine says little.
 void Repeated(benchmark::internal::Benchmark* b);
+// The same, each repetition of the given iterations: for a benchmark that waits between them.
+void RepeatedIterations(benchmark::internal::Benchmark* b, int iterations);

@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/intro.h"
@@ -70,7 +72,25 @@ void IntroFindBoxes(benchmark::State& state) {
   state.counters["sent"] = benchmark::Counter(static_cast<double>(sent) / frames);
 }
 
+// Both parts as the window runs them: each frame after a frame's sleep, so that it starts on a
+// processor that has idled meanwhile, its caches and predictors no longer holding the frame.
+void IntroFrameAfterSleep(benchmark::State& state) {
+  BenchMachine bench_machine;
+  if (!StartSpin(state)) return;
+  auto shown = std::make_unique<ShownPage>();
+  ChangedBoxes boxes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    state.ResumeTiming();
+    DrawIntroFrame();
+    shown->TakeChanges(PageMemory(VisiblePageOffs), machine.palette, &boxes);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(IntroDraw)->Name("IntroFrame/draw")->Apply(Repeated);
 BENCHMARK(IntroFindBoxes)->Name("IntroFrame/find_boxes")->Apply(Repeated);
+// A frame each 1/60 s, as the window runs them: a repetition takes a second.
+BENCHMARK(IntroFrameAfterSleep)->Name("IntroFrame/after_sleep")->Apply([](benchmark::internal::Benchmark* b) { RepeatedIterations(b, 60); });

@@ -7,7 +7,8 @@
 # floor (kob_bare_sdl: a whole 320x240 texture a frame through kob's renderer, texture format,
 # blending and hints) and against a naive bare program (kob_bare_sdl --naive: the GL renderer
 # on llvmpipe); time to the first presented frame; peak memory; and, from kob_bench when it is
-# built, the two parts of kob's frame the present floor does not do, each on its own.
+# built, the two parts of kob's frame the present floor does not do, each on its own and both
+# after a frame's sleep.
 # The X display is the first free one of BENCH_DISPLAYS (default 300-399).
 #   bench/whole_program.sh [BUILD_DIR [SECONDS [RUNS]]]     (defaults: build, 10, 3)
 # Needs Xvfb, xdotool and GNU time; BUILD_DIR must hold kob, kob_bare_sdl and
@@ -154,11 +155,13 @@ printf '  %-62s %s\n' "peak RSS, present floor, MiB" "$(stats boxes 5)"
 printf '  %-62s %s\n' "peak RSS, renderer floor, MiB" "$(stats bare 5)"
 printf '  %-62s %s\n' "peak RSS, naive bare program, MiB" "$(stats naive 5)"
 
-# The two parts of kob's frame the present floor does not do, on their own (kob_bench).
+# The two parts of kob's frame the present floor does not do, on their own (kob_bench), and
+# both as the window runs them, each frame starting after the sleep that paces it.
 if [ -x "$build/kob_bench" ]; then
   echo "kob's work the present floor does not do, us a frame (kob_bench, min / median / max of its repetitions):"
   "$build/kob_bench" --benchmark_filter='^IntroFrame/' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' |
     awk '/^IntroFrame\// && /_(min|median|max) / { split($1, n, "/"); k = $1; sub(/.*_/, "", k); v[n[2], k] = $4 }
          END { printf "  %-62s %8.1f %8.1f %8.1f\n", "drawing the intro frame (IntroFrame/draw)", v["draw", "min"], v["draw", "median"], v["draw", "max"]
-               printf "  %-62s %8.1f %8.1f %8.1f\n", "finding its changed boxes (IntroFrame/find_boxes)", v["find_boxes", "min"], v["find_boxes", "median"], v["find_boxes", "max"] }'
+               printf "  %-62s %8.1f %8.1f %8.1f\n", "finding its changed boxes (IntroFrame/find_boxes)", v["find_boxes", "min"], v["find_boxes", "median"], v["find_boxes", "max"]
+               printf "  %-62s %8.1f %8.1f %8.1f\n", "both, each frame after a 1/60 s sleep (IntroFrame/after_sleep)", v["after_sleep", "min"], v["after_sleep", "median"], v["after_sleep", "max"] }'
 fi
