@@ -200,8 +200,12 @@ TEST(SaveFileLinks, InASharedStickyFolderOnlyTheUsersOrTheOwnersLinkIsFollowed) 
     const std::string target = scratch.path() + "/target.k10", link = folder + "/link.k10";
     WriteFileBytes(target, kOld);
     fs::create_symlink(target, link);
-    if (c.link_by_other) ASSERT_EQ(lchown(link.c_str(), other, other), 0);
-    if (c.folder_by_other) ASSERT_EQ(chown(folder.c_str(), other, other), 0);
+    if (c.link_by_other) {
+      ASSERT_EQ(lchown(link.c_str(), other, other), 0);
+    }
+    if (c.folder_by_other) {
+      ASSERT_EQ(chown(folder.c_str(), other, other), 0);
+    }
     fs::permissions(folder, c.mode);
     const SaveResult result = SaveFile(link, kNew);
     EXPECT_EQ(result.outcome, c.followed ? SaveOutcome::Saved : SaveOutcome::LinkRefused);

@@ -244,7 +244,7 @@ std::string JsonFileName(const std::string& json) {
 
 TEST(K10Faults, JsonNamesEveryFileWithItsControlBytesEscaped) {
   ScratchDir dir("kob-k10-json");
-  for (const std::string base :
+  for (const std::string& base :
        {std::string("tab\there.k10"), std::string("bell\x07.k10"), std::string("quote\"and\\back.k10"),
         std::string("line\nbreak.k10"), std::string("esc\x1b[2J.k10"), std::string("del\x7f.k10")}) {
     SCOPED_TRACE(base);
