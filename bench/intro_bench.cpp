@@ -88,9 +88,11 @@ void IntroFrameAfterSleep(benchmark::State& state) {
   }
 }
 
+// A frame each 1/60 s, as the window runs them: a repetition takes a second.
+void SecondOfFrames(benchmark::internal::Benchmark* b) { RepeatedIterations(b, 60); }
+
 }  // namespace
 
 BENCHMARK(IntroDraw)->Name("IntroFrame/draw")->Apply(Repeated);
 BENCHMARK(IntroFindBoxes)->Name("IntroFrame/find_boxes")->Apply(Repeated);
-// A frame each 1/60 s, as the window runs them: a repetition takes a second.
-BENCHMARK(IntroFrameAfterSleep)->Name("IntroFrame/after_sleep")->Apply([](benchmark::internal::Benchmark* b) { RepeatedIterations(b, 60); });
+BENCHMARK(IntroFrameAfterSleep)->Name("IntroFrame/after_sleep")->Apply(SecondOfFrames);
