@@ -37,9 +37,10 @@ int FacesEye(const PolygonTYPE& polygon) {
 }
 
 // glibc's qsort is a stable merge sort at these sizes: from the index order it gives the order
-// by distance, then index, and a list already in that order comes back as it went in, after
-// half the comparisons, each one foreseen by the branch predictor. So the list it is handed is
-// either the index order or that order itself, and the sorted result is the same.
+// by distance, then index, and a list already in that order comes back as it went in. So a
+// list put in that order from the frame before is already what qsort would leave, and is not
+// handed to it: in the window a frame comes a sixtieth of a second after the one before, and by
+// then qsort's merge sort, its buffer and its calls to the comparison are out of the caches.
 #ifdef __GLIBC__
 constexpr bool kQsortIsStable = true;
 #else
@@ -78,9 +79,11 @@ bool OrderFromPreviousFrame() {
 
 void SortPolygons() {
   for (int i = 0; i < NumOfPolygons; i++) Polygon[i].distance = PolygonDistance(Polygon[i]);
-  if (!kQsortIsStable || !OrderFromPreviousFrame())
+  const bool in_order = kQsortIsStable && OrderFromPreviousFrame();
+  if (!in_order) {
     for (int i = 0; i < NumOfPolygons; i++) PolygonOrderList[i] = i;
-  if (NumOfPolygons > 0) std::qsort(PolygonOrderList, NumOfPolygons, sizeof(int), ComparePolygons);
+    if (NumOfPolygons > 0) std::qsort(PolygonOrderList, NumOfPolygons, sizeof(int), ComparePolygons);
+  }
   if (kQsortIsStable) {
     previous_count = std::clamp(NumOfPolygons, 0, kMaxPolygons);
     for (int i = 0; i < previous_count; i++) previous_order[i] = PolygonOrderList[i];
