@@ -72,21 +72,37 @@ void IntroFindBoxes(benchmark::State& state) {
   state.counters["sent"] = benchmark::Counter(static_cast<double>(sent) / frames);
 }
 
-// Both parts as the window runs them: each frame after a frame's sleep, so that it starts on a
-// processor that has idled meanwhile, its caches and predictors no longer holding the frame.
-void IntroFrameAfterSleep(benchmark::State& state) {
+constexpr std::chrono::microseconds kFrameTime{16667};
+
+// Waits a frame's time without sleeping: the processor stays busy, on a loop that touches
+// nothing of the frame's.
+void SpinFrameTime() {
+  const auto until = std::chrono::steady_clock::now() + kFrameTime;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+// Both parts as the window runs them, each frame a frame's time after the one before: after a
+// sleep, as the window's pacing sleeps, or after a busy wait of the same length, which tells
+// whether it is the processor's idling that leaves the frame without its code and data in the
+// caches and its branches in the predictors, or only the time that has passed.
+void IntroFrameAfterWait(benchmark::State& state, bool sleep) {
   BenchMachine bench_machine;
   if (!StartSpin(state)) return;
   auto shown = std::make_unique<ShownPage>();
   ChangedBoxes boxes;
   for (auto _ : state) {
     state.PauseTiming();
-    std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    if (sleep) std::this_thread::sleep_for(kFrameTime);
+    else SpinFrameTime();
     state.ResumeTiming();
     DrawIntroFrame();
     shown->TakeChanges(PageMemory(VisiblePageOffs), machine.palette, &boxes);
   }
 }
+
+void IntroFrameAfterSleep(benchmark::State& state) { IntroFrameAfterWait(state, true); }
+void IntroFrameAfterSpin(benchmark::State& state) { IntroFrameAfterWait(state, false); }
 
 // A frame each 1/60 s, as the window runs them: a repetition takes a second.
 void SecondOfFrames(benchmark::internal::Benchmark* b) { RepeatedIterations(b, 60); }
@@ -96,3 +112,4 @@ void SecondOfFrames(benchmark::internal::Benchmark* b) { RepeatedIterations(b, 6
 BENCHMARK(IntroDraw)->Name("IntroFrame/draw")->Apply(Repeated);
 BENCHMARK(IntroFindBoxes)->Name("IntroFrame/find_boxes")->Apply(Repeated);
 BENCHMARK(IntroFrameAfterSleep)->Name("IntroFrame/after_sleep")->Apply(SecondOfFrames);
+BENCHMARK(IntroFrameAfterSpin)->Name("IntroFrame/after_spin")->Apply(SecondOfFrames);

@@ -156,12 +156,14 @@ printf '  %-62s %s\n' "peak RSS, renderer floor, MiB" "$(stats bare 5)"
 printf '  %-62s %s\n' "peak RSS, naive bare program, MiB" "$(stats naive 5)"
 
 # The two parts of kob's frame the present floor does not do, on their own (kob_bench), and
-# both as the window runs them, each frame starting after the sleep that paces it.
+# both as the window runs them, each frame starting after the sleep that paces it, or after a
+# busy wait as long.
 if [ -x "$build/kob_bench" ]; then
   echo "kob's work the present floor does not do, us a frame (kob_bench, min / median / max of its repetitions):"
   "$build/kob_bench" --benchmark_filter='^IntroFrame/' 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' |
     awk '/^IntroFrame\// && /_(min|median|max) / { split($1, n, "/"); k = $1; sub(/.*_/, "", k); v[n[2], k] = $4 }
          END { printf "  %-62s %8.1f %8.1f %8.1f\n", "drawing the intro frame (IntroFrame/draw)", v["draw", "min"], v["draw", "median"], v["draw", "max"]
                printf "  %-62s %8.1f %8.1f %8.1f\n", "finding its changed boxes (IntroFrame/find_boxes)", v["find_boxes", "min"], v["find_boxes", "median"], v["find_boxes", "max"]
-               printf "  %-62s %8.1f %8.1f %8.1f\n", "both, each frame after a 1/60 s sleep (IntroFrame/after_sleep)", v["after_sleep", "min"], v["after_sleep", "median"], v["after_sleep", "max"] }'
+               printf "  %-62s %8.1f %8.1f %8.1f\n", "both, each frame after a 1/60 s sleep (IntroFrame/after_sleep)", v["after_sleep", "min"], v["after_sleep", "median"], v["after_sleep", "max"]
+               printf "  %-62s %8.1f %8.1f %8.1f\n", "both, each after a 1/60 s busy wait (IntroFrame/after_spin)", v["after_spin", "min"], v["after_spin", "median"], v["after_spin", "max"] }'
 fi
