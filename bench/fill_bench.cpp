@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -62,19 +63,21 @@ long PixelsOf(const std::vector<Triangle>& set) {
   return pixels;
 }
 
+// Each triangle written on its own, overdraw and all: the kit would otherwise hold them and
+// write only what the last ones leave showing.
+void WriteTriangles(const std::vector<Triangle>& set) {
+  for (const Triangle& t : set) {
+    x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.color, HiddenPageOffs);
+    PageMemory(HiddenPageOffs);
+  }
+  benchmark::ClobberMemory();
+}
+
 void OurFill(benchmark::State& state, Set which) {
   BenchMachine machine;
   const std::vector<Triangle> set = MakeTriangles(which);
   const long pixels = PixelsOf(set);
-  for (auto _ : state) {
-    // Each triangle written on its own, overdraw and all: the kit would otherwise hold them
-    // and write only what the last ones leave showing.
-    for (const Triangle& t : set) {
-      x_triangle(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], t.color, HiddenPageOffs);
-      PageMemory(HiddenPageOffs);
-    }
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) WriteTriangles(set);
   state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
   state.counters["written"] = static_cast<double>(pixels);
 }
@@ -112,25 +115,64 @@ std::vector<Span> SpansOf(const std::vector<Triangle>& set) {
 // stores the fill writes its rows with (FillRun): the fill's work with no edge walking or
 // other set-up per triangle, so the ratio of the two is what that set-up costs. (A
 // byte-by-byte loop is no reference: the compiler leaves it unvectorised.)
+void WriteSpans(const std::vector<Span>& spans) {
+  uint8_t* page = PageMemory(HiddenPageOffs);
+  for (const Span& sp : spans) FillRun(page + sp.offset, Splat(sp.color), static_cast<size_t>(sp.length));
+  benchmark::ClobberMemory();
+}
+
+// The spans of the set, checked to hold exactly the fill's pixels, and their pixels; false, the
+// benchmark skipped, when they do not.
+bool CheckedSpans(benchmark::State& state, const std::vector<Triangle>& set, std::vector<Span>* spans,
+                  long* pixels) {
+  *spans = SpansOf(set);
+  *pixels = 0;
+  for (const Span& sp : *spans) *pixels += sp.length;
+  if (*pixels == PixelsOf(set)) return true;
+  state.SkipWithError("the spans found do not hold the fill's pixels");
+  return false;
+}
+
 void SpanLoop(benchmark::State& state, Set which) {
   BenchMachine machine;
   const std::vector<Triangle> set = MakeTriangles(which);
-  const std::vector<Span> spans = SpansOf(set);
+  std::vector<Span> spans;
   long pixels = 0;
-  for (const Span& sp : spans) pixels += sp.length;
-  if (pixels != PixelsOf(set)) {
-    state.SkipWithError("the spans found do not hold the fill's pixels");
-    return;
-  }
-  uint8_t* page = PageMemory(HiddenPageOffs);
-  for (auto _ : state) {
-    for (const Span& sp : spans) {
-      FillRun(page + sp.offset, Splat(sp.color), static_cast<size_t>(sp.length));
-    }
-    benchmark::ClobberMemory();
-  }
+  if (!CheckedSpans(state, set, &spans, &pixels)) return;
+  for (auto _ : state) WriteSpans(spans);
   state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
   state.counters["written"] = static_cast<double>(pixels);
+}
+
+// The processor time this thread has used, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// OurFill's pass and SpanLoop's, one after the other in every iteration, each timed on its own:
+// their ratio in each repetition is then taken over the same moments, where two benchmarks'
+// repetitions, run at different times, would put a shared host's changing load into it.
+// Reports the span loop's time over the fill's (pixels per second of the fill over the loop's,
+// both writing the same pixels) as the counter "fill_over_spans".
+void FillBesideSpans(benchmark::State& state, Set which) {
+  BenchMachine machine;
+  const std::vector<Triangle> set = MakeTriangles(which);
+  std::vector<Span> spans;
+  long pixels = 0;
+  if (!CheckedSpans(state, set, &spans, &pixels)) return;
+  double fill_seconds = 0, span_seconds = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    WriteTriangles(set);
+    const double t1 = ThreadSeconds();
+    WriteSpans(spans);
+    const double t2 = ThreadSeconds();
+    fill_seconds += t1 - t0;
+    span_seconds += t2 - t1;
+  }
+  state.counters["fill_over_spans"] = fill_seconds > 0 ? span_seconds / fill_seconds : 0;
 }
 
 // SDL_RenderGeometry on a software renderer drawing into a 320x240 surface.
@@ -188,6 +230,9 @@ BENCHMARK_CAPTURE(OurFill, large, Set::kLarge)->Apply(Repeated);
 BENCHMARK_CAPTURE(SpanLoop, mixed, Set::kMixed)->Apply(Repeated);
 BENCHMARK_CAPTURE(SpanLoop, half, Set::kHalf)->Apply(Repeated);
 BENCHMARK_CAPTURE(SpanLoop, large, Set::kLarge)->Apply(Repeated);
+BENCHMARK_CAPTURE(FillBesideSpans, mixed, Set::kMixed)->Apply(Repeated);
+BENCHMARK_CAPTURE(FillBesideSpans, half, Set::kHalf)->Apply(Repeated);
+BENCHMARK_CAPTURE(FillBesideSpans, large, Set::kLarge)->Apply(Repeated);
 BENCHMARK_CAPTURE(SdlFill, mixed_8bit, Set::kMixed, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);
 BENCHMARK_CAPTURE(SdlFill, half_8bit, Set::kHalf, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);
 BENCHMARK_CAPTURE(SdlFill, large_8bit, Set::kLarge, SDL_PIXELFORMAT_INDEX8)->Apply(Repeated);

@@ -1,7 +1,8 @@
 // Runs every benchmark, then prints the figures that have targets beside them: the min,
 // median and max over the repetitions, judged on the median. A ratio of two benchmarks is
 // taken repetition by repetition (the first repetition of one over the first of the other,
-// and so on), and its min, median and max are those of the ratios.
+// and so on), and its min, median and max are those of the ratios; the fill's judged ratio
+// over its reference is taken inside one benchmark, each repetition's passes side by side.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -20,10 +21,11 @@ struct Spread {
 };
 
 struct Figure {
-  Spread seconds;                // CPU time per iteration
-  std::vector<double> repeated;  // CPU time per iteration of each repetition, by its index
-  double written = 0;            // the pixels (or bytes) one iteration writes
-  double frames = 0;             // the frames one iteration covers, where it covers several
+  Spread seconds;                       // CPU time per iteration
+  std::vector<double> repeated;         // CPU time per iteration of each repetition, by its index
+  std::vector<double> fill_over_spans;  // each repetition's, from FillBesideSpans
+  double written = 0;                   // the pixels (or bytes) one iteration writes
+  double frames = 0;                    // the frames one iteration covers, where it covers several
   double history_bytes = 0;
   bool ok = false;
 };
@@ -54,6 +56,9 @@ class CollectingReporter : public benchmark::ConsoleReporter {
         auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : double(it->second);
       };
+      if (run.run_type == Run::RT_Iteration) {
+        if (run.counters.count("fill_over_spans")) f.fill_over_spans.push_back(counter("fill_over_spans"));
+      }
       if (run.run_type == Run::RT_Iteration && run.repetitions > 1) {
         const size_t i = run.repetition_index < 0 ? 0 : static_cast<size_t>(run.repetition_index);
         if (f.repeated.size() <= i) f.repeated.resize(i + 1, 0);
@@ -152,18 +157,25 @@ void Summary(const std::map<std::string, Figure>& f) {
   }
   {
     // The fill against the same spans, each written by the fill's own stores: the figure that holds on any
-    // host, since both write the same pixels in the same rows.
+    // host, since both write the same pixels in the same rows. Judged on the two passes timed side by side
+    // in one benchmark, so that a change in the host's load falls on both; the ratio of the two
+    // benchmarks' repetitions, run at other moments, is printed below it.
     const Row fills[] = {
         {"mixed", "mixed-triangle fill / the same spans by its own stores each (pixels/s)", ">= 0.8", 0.8},
         {"half", "half-page-triangle fill / the same spans by its own stores each", "", 0},
         {"large", "triangles of 70-100 % of the page / the same spans by its own stores each", "", 0},
     };
     for (const auto& fl : fills) {
+      const Figure side_by_side = get(std::string("FillBesideSpans/") + fl.name);
+      if (!side_by_side.fill_over_spans.empty()) {
+        const Spread r = SpreadOf(side_by_side.fill_over_spans);
+        Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);
+      }
       const Figure ours = get(std::string("OurFill/") + fl.name);
       const Figure loop = get(std::string("SpanLoop/") + fl.name);
       if (!ours.ok || !loop.ok) continue;
-      const Spread r = WriteRateRatio(ours, loop);
-      Line(fl.what, r, 1, "", fl.target, r.median >= fl.limit);
+      Line(std::string("  the same, ") + fl.name + ", the two benchmarks' repetitions paired by index",
+           WriteRateRatio(ours, loop), 1, "", "", true);
     }
   }
   if (mem.ok) {
