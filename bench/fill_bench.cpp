@@ -121,27 +121,31 @@ void WriteSpans(const std::vector<Span>& spans) {
   benchmark::ClobberMemory();
 }
 
-// The spans of the set, checked to hold exactly the fill's pixels, and their pixels; false, the
-// benchmark skipped, when they do not.
-bool CheckedSpans(benchmark::State& state, const std::vector<Triangle>& set, std::vector<Span>* spans,
-                  long* pixels) {
-  *spans = SpansOf(set);
-  *pixels = 0;
-  for (const Span& sp : *spans) *pixels += sp.length;
-  if (*pixels == PixelsOf(set)) return true;
+// A set of triangles with its spans, checked to hold exactly the fill's pixels.
+struct SpanCase {
+  std::vector<Triangle> set;
+  std::vector<Span> spans;
+  long pixels = 0;
+};
+
+// False, the benchmark skipped, when the spans found do not hold the fill's pixels.
+bool MakeSpanCase(benchmark::State& state, Set which, SpanCase* c) {
+  c->set = MakeTriangles(which);
+  c->spans = SpansOf(c->set);
+  c->pixels = 0;
+  for (const Span& sp : c->spans) c->pixels += sp.length;
+  if (c->pixels == PixelsOf(c->set)) return true;
   state.SkipWithError("the spans found do not hold the fill's pixels");
   return false;
 }
 
 void SpanLoop(benchmark::State& state, Set which) {
   BenchMachine machine;
-  const std::vector<Triangle> set = MakeTriangles(which);
-  std::vector<Span> spans;
-  long pixels = 0;
-  if (!CheckedSpans(state, set, &spans, &pixels)) return;
-  for (auto _ : state) WriteSpans(spans);
-  state.SetItemsProcessed(state.iterations() * pixels);  // items: pixels written
-  state.counters["written"] = static_cast<double>(pixels);
+  SpanCase c;
+  if (!MakeSpanCase(state, which, &c)) return;
+  for (auto _ : state) WriteSpans(c.spans);
+  state.SetItemsProcessed(state.iterations() * c.pixels);  // items: pixels written
+  state.counters["written"] = static_cast<double>(c.pixels);
 }
 
 // The processor time this thread has used, in seconds.
@@ -158,16 +162,14 @@ double ThreadSeconds() {
 // both writing the same pixels) as the counter "fill_over_spans".
 void FillBesideSpans(benchmark::State& state, Set which) {
   BenchMachine machine;
-  const std::vector<Triangle> set = MakeTriangles(which);
-  std::vector<Span> spans;
-  long pixels = 0;
-  if (!CheckedSpans(state, set, &spans, &pixels)) return;
+  SpanCase c;
+  if (!MakeSpanCase(state, which, &c)) return;
   double fill_seconds = 0, span_seconds = 0;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
-    WriteTriangles(set);
+    WriteTriangles(c.set);
     const double t1 = ThreadSeconds();
-    WriteSpans(spans);
+    WriteSpans(c.spans);
     const double t2 = ThreadSeconds();
     fill_seconds += t1 - t0;
     span_seconds += t2 - t1;
