@@ -84,8 +84,8 @@ void SpinFrameTime() {
 
 // Both parts as the window runs them, each frame a frame's time after the one before: after a
 // sleep, as the window's pacing sleeps, or after a busy wait of the same length, which tells
-// whether it is the processor's idling that leaves the frame without its code and data in the
-// caches and its branches in the predictors, or only the time that has passed.
+// how much of what the frame costs over the warm one comes from the processor's idling and how
+// much from the time that has passed alone.
 void IntroFrameAfterWait(benchmark::State& state, bool sleep) {
   BenchMachine bench_machine;
   if (!StartSpin(state)) return;
