@@ -56,9 +56,8 @@ class CollectingReporter : public benchmark::ConsoleReporter {
         auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : double(it->second);
       };
-      if (run.run_type == Run::RT_Iteration) {
-        if (run.counters.count("fill_over_spans")) f.fill_over_spans.push_back(counter("fill_over_spans"));
-      }
+      if (run.run_type == Run::RT_Iteration && run.counters.count("fill_over_spans"))
+        f.fill_over_spans.push_back(counter("fill_over_spans"));
       if (run.run_type == Run::RT_Iteration && run.repetitions > 1) {
         const size_t i = run.repetition_index < 0 ? 0 : static_cast<size_t>(run.repetition_index);
         if (f.repeated.size() <= i) f.repeated.resize(i + 1, 0);
