@@ -172,7 +172,9 @@ i64 CeilQuotient(i64 n, i64 d) { return -FloorQuotient(-n, d); }
 class FixedEdgeWalker {
  public:
   FixedEdgeWalker() = default;
-  FixedEdgeWalker(i64 xa, i64 ya, i64 xb, i64 yb, i64 y) {
+  // Inlined: out of line, the three calls a triangle makes cost the fill of small triangles
+  // a few per cent of its speed.
+  [[gnu::always_inline]] FixedEdgeWalker(i64 xa, i64 ya, i64 xb, i64 yb, i64 y) {
     const i64 dy = yb - ya, dx = xb - xa;
     step_ = CeilQuotient(dx * kOne, dy);
     if (y == ya) {
