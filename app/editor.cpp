@@ -64,10 +64,18 @@ void Render() {
   }
 }
 
-// Folds whole 32-bit words into a running hash; the object's arrays are all ints.
+// Four FNV-1a hashes side by side, a group of four words at a time, one word to each: a
+// hash's multiplies wait on one another, the four hashes' overlap. A word changed in any of
+// them changes that hash, and so the whole. Four named lanes, not an array: GCC would put an
+// array's lanes in vector registers, where a 64-bit multiply is a long chain of shifts.
 struct StateHash {
-  uint64_t h = 1469598103934665603u;
-  void Add(int32_t v) { h = (h ^ static_cast<uint32_t>(v)) * 1099511628211u; }
+  static constexpr uint64_t kBasis = 1469598103934665603u, kPrime = 1099511628211u;
+  uint64_t a = kBasis, b = kBasis ^ 1, c = kBasis ^ 2, d = kBasis ^ 3;
+  static uint64_t Step(uint64_t h, int32_t v) { return (h ^ static_cast<uint32_t>(v)) * kPrime; }
+  void Add(int32_t w, int32_t x, int32_t y, int32_t z) {
+    a = Step(a, w), b = Step(b, x), c = Step(c, y), d = Step(d, z);
+  }
+  uint64_t Value() const { return (((((a ^ b) * kPrime) ^ c) * kPrime) ^ d) * kPrime; }
 };
 
 // Everything a later frame's picture depends on: the view, the options and the object. A
@@ -75,23 +83,30 @@ struct StateHash {
 // picture stays black, and that frame must keep its place in the 60 Hz schedule.
 uint64_t FrameStateFingerprint() {
   StateHash s;
-  for (int v : {DotXAngle,  DotYAngle, DotZAngle,   XRotation,   YRotation,      ZRotation,
-                Depth,      ViewMode,  InfoPanelOn, DotsVisible, NumbersVisible, PolygonHighlighting,
-                CoarseMode, UseMouse,  NumOfDots,   CurrentDot,  NumOfPolygons,  CurrentPolygon,
-                mx,         my})
-    s.Add(v);
+  s.Add(DotXAngle, DotYAngle, DotZAngle, XRotation);
+  s.Add(YRotation, ZRotation, Depth, ViewMode);
+  s.Add(InfoPanelOn, DotsVisible, NumbersVisible, PolygonHighlighting);
+  s.Add(CoarseMode, UseMouse, NumOfDots, CurrentDot);
+  s.Add(NumOfPolygons, CurrentPolygon, mx, my);
   const int dots = NumOfDots < 0 ? 0 : NumOfDots > kMaxDots ? kMaxDots : NumOfDots;
   for (int i = 0; i < dots; i++) {
     const DotTYPE& d = DotObject[i];
-    for (int v : {d.ox, d.oy, d.oz, d.color}) s.Add(v);
+    s.Add(d.ox, d.oy, d.oz, d.color);
   }
   const int polygons = NumOfPolygons < 0 ? 0 : NumOfPolygons > kMaxPolygons ? kMaxPolygons : NumOfPolygons;
+  // A polygon's words: its count, every vertex slot, its ramp and its highlight.
+  constexpr int kWords = kMaxVertices + 3;
+  static_assert(kWords % 4 == 0, "a polygon's words fill whole groups of four");
   for (int i = 0; i < polygons; i++) {
     const PolygonTYPE& p = Polygon[i];
-    for (int v : {p.NumOfVertices, p.color, p.Highlighted}) s.Add(v);
-    for (int v : p.vertex) s.Add(v);
+    int32_t words[kWords];
+    words[0] = p.NumOfVertices;
+    for (int k = 0; k < kMaxVertices; k++) words[1 + k] = p.vertex[k];
+    words[kWords - 2] = p.color;
+    words[kWords - 1] = p.Highlighted;
+    for (int k = 0; k < kWords; k += 4) s.Add(words[k], words[k + 1], words[k + 2], words[k + 3]);
   }
-  return s.h;
+  return s.Value();
 }
 
 }  // namespace

@@ -92,6 +92,50 @@ TEST_F(Editor, OneKeyPerFrameAndEveryFrameFlips) {
   EXPECT_EQ(CalculationNeeded, 0);
 }
 
+// A frame moves when anything a later picture depends on changed, seen or not: each word of
+// the state, down to the last vertex slot of the last polygon, and only then.
+TEST_F(Editor, AFrameMovesWhenAnyWordOfTheStateChanged) {
+  struct Case {
+    const char* name;
+    void (*change)();
+  } cases[] = {
+      {"an angle", [] { DotXAngle += 4; }},
+      {"the distance", [] { Depth += 1; }},
+      {"the view", [] { ViewMode = kWireframeView; }},
+      {"the picking cursor", [] { my += 1; }},
+      {"the last dot's z", [] { DotObject[NumOfDots - 1].oz += 1; }},
+      {"the last dot's colour", [] { DotObject[NumOfDots - 1].color += 1; }},
+      {"the polygon's count", [] { Polygon[NumOfPolygons - 1].NumOfVertices = 2; }},
+      {"the first vertex", [] { Polygon[NumOfPolygons - 1].vertex[0] = 1; }},
+      {"the last vertex slot", [] { Polygon[NumOfPolygons - 1].vertex[kMaxVertices - 1] = 7; }},
+      {"the polygon's ramp", [] { Polygon[NumOfPolygons - 1].color += 1; }},
+      {"the polygon's highlight", [] { Polygon[NumOfPolygons - 1].Highlighted ^= 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    NumOfDots = 3;
+    for (int i = 0; i < 3; i++) {
+      DotObject[i] = DotTYPE{};
+      DotObject[i].ox = i * kOne;
+      DotObject[i].color = 15;
+    }
+    NumOfPolygons = 1;
+    Polygon[0] = PolygonTYPE{};
+    Polygon[0].NumOfVertices = 3;
+    for (int i = 0; i < 3; i++) Polygon[0].vertex[i] = i;
+    Polygon[0].color = 2;
+    XRotation = YRotation = ZRotation = 0;
+    Frames(2);
+    const uint64_t before = backend.moving_retraces;
+    Frames(1);
+    EXPECT_EQ(backend.moving_retraces, before) << "a frame that changed nothing moved";
+    c.change();
+    Frames(1);
+    EXPECT_EQ(backend.moving_retraces, before + 1);
+  }
+}
+
 TEST_F(Editor, ResetStopsAndShowsTheFrontView) {
   Type("a");
   Frames(10);
