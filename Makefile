@@ -131,7 +131,7 @@ test-web: web
 
 # The page's figures beside their targets: its size, time to its first frame, and its CPU
 # (spinning and still) above an empty animation-frame page, beside desktop kob + Xvfb.
-# KOB_BENCH_DISPLAY picks the X display number for the desktop run (289 unless set).
+# The desktop run takes the first free X display of BENCH_DISPLAYS (default 300-399).
 bench-web: web
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
 	cd web/test && KOB_WEB_DIR=$(abspath $(WEB_BUILD)) KOB_NATIVE=$(abspath $(BUILD))/kob node measure.mjs

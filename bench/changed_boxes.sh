@@ -7,16 +7,15 @@
 # The X display is the first free one of BENCH_DISPLAYS (default 300-399).
 set -eu
 build=${1:?usage: changed_boxes.sh BUILD_DIR [SECONDS]}
-seconds=${2:-6}
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/bench/counts.sh"
+seconds=$(count SECONDS "${2:-6}")
 build=$(cd "$build" && pwd)
 . "$src/bench/free_display.sh"
-display=$(free_display)
 dir=$(mktemp -d)
+xvfb=
 trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$dir"' EXIT
-Xvfb ":$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+start_xvfb -screen 0 1280x1024x24
 
 mkdir "$dir/intro" "$dir/cube"
 cp "$src/objects/kob.k10" "$dir/intro/"

@@ -7,7 +7,8 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
-runs=${2:-20}
+. "$src/bench/counts.sh"
+runs=$(count RUNS "${2:-20}")
 states=(intro editor dialog shell)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,9 +22,7 @@ for i in $(seq "$runs"); do
   dir="$work/run$i"
   mkdir -p "$dir"
   [ "$state" = intro ] && cp "$src/objects/kob.k10" "$dir/"
-  display=$(free_display)
-  Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
+  start_xvfb -screen 0 1280x1024x24 -noreset -nolisten tcp
   export DISPLAY=":$display"
   for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
   (cd "$dir" && exec "$build/kob") >"$dir/out" 2>"$dir/err" &

@@ -47,9 +47,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$src/bench/free_display.sh"
-display=$(free_display)
-Xvfb ":$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+start_xvfb -screen 0 640x480x24 -nolisten tcp
 export DISPLAY=":$display"
 sleep 1
 

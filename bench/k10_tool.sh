@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Time and peak memory of the k10 tool on its two heavy commands, RUNS times each (default 3):
 # import of a 20,000-triangle sphere made here, and a 180-frame turntable of objects/kob.k10.
-#   bench/k10_tool.sh BUILD_DIR [RUNS]
+#   bench/k10_tool.sh [BUILD_DIR [RUNS]]     (defaults: build, 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-k10=$(cd "$1" && pwd)/k10
-runs=${2:-3}
+. "$root/bench/counts.sh"
+k10=$(cd "${1:-$root/build}" && pwd)/k10
+runs=$(count RUNS "${2:-3}")
+[ -x "$k10" ] || { echo "k10_tool.sh: no k10 in ${1:-$root/build} (make build)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

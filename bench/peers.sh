@@ -16,8 +16,9 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
-runs=${2:-5}
-secs=${3:-10}
+. "$src/bench/counts.sh"
+runs=$(count RUNS "${2:-5}")
+secs=$(count SECONDS "${3:-10}")
 stable_ms=5000
 cpu_quiet=2
 width=1280
@@ -64,9 +65,7 @@ measure() {
   local name=$1 dir=$2
   shift 2
   local display home
-  display=$(free_display)
-  Xvfb ":$display" -screen 0 "${width}x${height}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
+  start_xvfb -screen 0 "${width}x${height}x24" -noreset -nolisten tcp
   export DISPLAY=":$display"
   for _ in $(seq 100); do xwd -root -silent >/dev/null 2>&1 && break; sleep 0.05; done
   home=$(mktemp -d "$work/home.XXXX")  # a first start every run, with no settings left over

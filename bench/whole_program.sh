@@ -16,16 +16,16 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
-secs=${2:-10}
-runs=${3:-3}
+. "$src/bench/counts.sh"
+secs=$(count SECONDS "${2:-10}")
+runs=$(count RUNS "${3:-3}")
 settle=2
 
 . "$src/bench/free_display.sh"
-display=$(free_display)
-Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+xvfb=
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+start_xvfb -screen 0 1280x1024x24 -noreset -nolisten tcp
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 

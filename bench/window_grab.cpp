@@ -17,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -148,15 +149,16 @@ struct Sample {
 };
 
 // The first grab of samples from which the picture and the CPU have held still, or -1.
+// Called after every grab, so it looks at each grab of the stretch a few times only: a
+// program that holds its picture above the CPU limit for a minute must not slow the grabs.
 int Finished(const std::vector<Sample>& s, double stable_ms, double cpu_percent, long hz) {
   const int last = static_cast<int>(s.size()) - 1;
   if (last < 0 || s[last].picture == 0) return -1;
   // The stretch back from the last grab that shows at most two pictures, never no window.
-  std::set<uint64_t> seen;
+  std::set<uint64_t> seen{s[last].picture};
   int first = last;
   while (first > 0 && s[first - 1].picture != 0) {
     seen.insert(s[first - 1].picture);
-    seen.insert(s[last].picture);
     if (seen.size() > 2) break;
     first--;
   }
@@ -164,15 +166,21 @@ int Finished(const std::vector<Sample>& s, double stable_ms, double cpu_percent,
     const double ms = s[b].at - s[a].at;
     return ms > 0 ? 100.0 * (s[b].ticks - s[a].ticks) * 1000.0 / hz / ms : 0;
   };
+  // For each grab of the stretch, the next grab with another picture; and the last grab of
+  // the other picture than the last grab's (the stretch has at most two).
+  std::vector<int> next_other(last - first + 1, -1);
+  for (int i = last - 1; i >= first; i--)
+    next_other[i - first] = s[i + 1].picture != s[i].picture ? i + 1 : next_other[i + 1 - first];
+  int last_other = -1;
+  for (int i = last; i >= first && last_other < 0; i--)
+    if (s[i].picture != s[last].picture) last_other = i;
+  int second = first;
   for (int i = first; i <= last && s[last].at - s[i].at >= stable_ms; i++) {
     // Two pictures are a blink only when the first comes back after the other.
-    bool other = false, back = false;
-    for (int k = i; k <= last && !back; k++) {
-      if (s[k].picture != s[i].picture) other = true;
-      else if (other) back = true;
-    }
-    if (other && !back) continue;
-    int second = i;
+    const int other = next_other[i - first];
+    const int last_same = s[i].picture == s[last].picture ? last : last_other;
+    if (other >= 0 && last_same < other) continue;
+    second = std::max(second, i);
     while (second < last && s[second].at - s[i].at < 1000) second++;
     if (cpu(i, second) < cpu_percent && cpu(i, last) < cpu_percent) return i;
   }

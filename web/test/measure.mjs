@@ -14,8 +14,8 @@ import { serve, launch } from './page.mjs';
 
 const webDir = path.resolve(process.env.KOB_WEB_DIR || '../../build-web');
 const kob = path.resolve(process.env.KOB_NATIVE || '../../build/kob');
-const display = process.env.KOB_BENCH_DISPLAY || '289';
-const objects = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../objects');
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const objects = path.join(repo, 'objects');
 const seconds = +(process.env.SECONDS_SAMPLED || 5);
 const rounds = 5;
 const hz = +execFileSync('getconf', ['CLK_TCK']).toString();
@@ -168,15 +168,22 @@ const still = async page => {
   await page.waitForFunction(() => Module._kob_idle_waits() > 0, { timeout: 20000, polling: 50 });
 };
 
+// An Xvfb of its own on the first free display of BENCH_DISPLAYS, started as the other
+// benchmark scripts start theirs: its display and pid.
+function startXvfb() {
+  const out = execFileSync('bash', ['-c', '. "$1"; start_xvfb -screen 0 1280x1024x24 -nolisten tcp -noreset; echo "$display $xvfb"',
+                                    'measure.mjs', path.join(repo, 'bench/free_display.sh')], { encoding: 'utf8' });
+  const [display, pid] = out.trim().split(' ').map(Number);
+  return { display, pid };
+}
+
 // Desktop kob on its own Xvfb, in a folder holding the samples, so the intro spins kob.k10.
 async function desktopCpu() {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-bench-'));
   for (const f of fs.readdirSync(objects)) if (/\.k10$/i.test(f)) fs.copyFileSync(path.join(objects, f), path.join(home, f));
-  const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
-                     { stdio: 'ignore' });
+  const xvfb = startXvfb(), display = xvfb.display;
   let editor;
   try {
-    for (let i = 0; i < 100 && !fs.existsSync(`/tmp/.X11-unix/X${display}`); i++) await sleep(50);
     editor = spawn(kob, [], {
       cwd: home, stdio: 'ignore',
       env: { ...process.env, HOME: home, DISPLAY: `:${display}`, SDL_AUDIODRIVER: 'dummy', XDG_CONFIG_HOME: home },
@@ -185,7 +192,7 @@ async function desktopCpu() {
     return await cpu([editor.pid, xvfb.pid]);
   } finally {
     editor?.kill();
-    xvfb.kill();
+    process.kill(xvfb.pid);
     await sleep(300);
     fs.rmSync(home, { recursive: true, force: true });
   }
