@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/run_id.h"
 #include "ui/k10file.h"
 #include "ui/recovery.h"
 #include "ui/recovery_folder.h"
@@ -107,7 +107,7 @@ void AutosaveIfDue(uint64_t now_ms) {
     TellFailure(folder, why);
     return;
   }
-  const std::string path = folder + "/" + AutosaveName(getpid());
+  const std::string path = folder + "/" + AutosaveName(OwnRunId());
   why = WriteAutosave(path, bytes);
   if (!why.empty()) {
     TellFailure(folder, why);
@@ -136,7 +136,7 @@ void RecoverAbandonedAutosaves() {
   bool made = false;
   while (const dirent* entry = readdir(dir)) {
     const long pid = AutosaveOwner(entry->d_name);
-    if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (pid <= 0 || RunIsGoing(pid)) continue;
     Bytes bytes;
     if (!ReadAutosave(fd, entry->d_name, bytes)) continue;
     const std::string copy = WriteNewCopy(folder, kUnsavedPrefix, bytes);

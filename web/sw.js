@@ -9,15 +9,20 @@ const kFiles = ['kob.html', 'kob.js', 'kob.wasm', 'kob-thumbs.js', 'kob-thumbs.w
 // offline too without holding up the first visit.
 const kImporterFiles = ['importer-worker.js', 'kob-import.js', 'kob-import.wasm', 'assimpjs.js', 'assimpjs.wasm'];
 
+// Fetched past the browser's HTTP cache: a server that sends only Last-Modified lets the
+// browser take old files as fresh for days, and the new build's store would hold the old one.
+const Fresh = files => files.map(f => new Request(f, { cache: 'reload' }));
+
 self.addEventListener('install', event => {
-  event.waitUntil(caches.open(kStore).then(store => store.addAll(kFiles)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(kStore).then(store => store.addAll(Fresh(kFiles))).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', event => {
   event.waitUntil((async () => {
-    for (const name of await caches.keys()) if (name !== kStore) await caches.delete(name);
+    // Only this page's old stores: other pages of the same site keep theirs.
+    for (const name of await caches.keys()) if (name.startsWith('kob-') && name !== kStore) await caches.delete(name);
     await self.clients.claim();
-    caches.open(kStore).then(store => store.addAll(kImporterFiles)).catch(() => {});
+    caches.open(kStore).then(store => store.addAll(Fresh(kImporterFiles))).catch(() => {});
   })());
 });
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/host/io_seam.h"
+#include "platform/host/run_id.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void RemoveStaleTemps(const Place& place) {
   while (const dirent* entry = readdir(dir)) {
     const long pid = TempOwner(entry->d_name, place.base);
     if (pid < 0) continue;
-    const bool running = pid != getpid() && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    const bool running = pid != OwnRunId() && RunIsGoing(pid);
     if (!running) unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
@@ -77,7 +78,7 @@ void RemoveStaleTemps(const Place& place) {
 int CreateTempBeside(const Place& place, std::string& temp) {
   for (int attempt = 0; attempt < 100; attempt++) {
     temp =
-        place.dir + "." + place.base + kTempMark + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        place.dir + "." + place.base + kTempMark + std::to_string(OwnRunId()) + "-" + std::to_string(attempt);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -19,6 +19,7 @@
 // comes back as a sentence in sentence, empty when the folder was stored.
 // clang-format off
 EM_ASYNC_JS(void, kob_mount_files, (char* sentence, int size), {
+  await Module.kobOwnFolder();
   const dir = '/kob';
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);

@@ -208,6 +208,52 @@ test('an object saved in the page survives a reload, byte for byte as on the des
   await page.close();
 });
 
+test('a second page waits for the folder until the first is closed, then finds what it stored', async () => {
+  const first = await browser.newPage();
+  await open(first);
+  const house = [...fs.readFileSync(path.join(samples, 'house.k10'))];
+  // A file the first page stores, and the autosave of a page that has ended, named by 42: the
+  // process id the browser's runtime gives every page, so never a page's own number.
+  assert.equal(await first.evaluate(async bytes => {
+    FS.writeFile('/kob/from the first page.k10', Uint8Array.from(bytes));
+    FS.mkdirTree('/kob/.state/kob', 0o700);  // as the editor makes it: its own alone
+    FS.writeFile('/kob/.state/kob/autosave-42.k10', Uint8Array.from(bytes));
+    return Module.kobSyncFolder(false);
+  }, house), '');
+
+  const second = await browser.newPage();
+  await second.goto(base);
+  await second.waitForFunction(() => Module.kobWaitingForFolder === true, { timeout: 20000 });
+  assert.match(await second.$eval('#kob-status', s => s.textContent), /open in another tab/);
+  await new Promise(r => setTimeout(r, 500));
+  assert.equal(await second.evaluate(() => Module.kobFrames), 0, 'the second page started beside the first');
+
+  await first.close();
+  await second.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await second.focus('#kob-canvas');
+  await send(second, start);  // the editor looks for ended pages' autosaves after the intro
+  await settled(second);
+  const seen = await second.evaluate(() => ({
+    files: FS.readdir('/kob'),
+    state: FS.readdir('/kob/.state/kob'),
+    status: document.getElementById('kob-status').textContent,
+  }));
+  assert.ok(seen.files.includes('from the first page.k10'));
+  assert.equal(seen.status, '');
+  // That autosave's page no longer runs: it is kept as a recovery copy, as on the desktop.
+  assert.ok(!seen.state.includes('autosave-42.k10'));
+  const copies = seen.state.filter(n => n.startsWith('unsaved-'));
+  assert.equal(copies.length, 1);
+  const copy = await second.evaluate(name => Array.from(FS.readFile('/kob/.state/kob/' + name)), copies[0]);
+  assert.deepEqual(copy, house);
+  await second.evaluate(async name => {
+    FS.unlink('/kob/from the first page.k10');
+    FS.unlink('/kob/.state/kob/' + name);
+    await Module.kobSyncFolder(false);
+  }, copies[0]);
+  await second.close();
+});
+
 test('an uploaded file loads, and its download link gives the same bytes back', async () => {
   const page = await browser.newPage();
   await open(page);
@@ -316,9 +362,13 @@ test('a still picture asks for no animation frames until a key changes it', asyn
 test('the page installs as an app and starts again with no network', async () => {
   const own = await serve(webDir);
   const page = await browser.newPage();
+  // Another page of the same site has a store of its own, which the page's worker leaves be.
+  await page.goto(`http://127.0.0.1:${own.address().port}/icon.svg`);
+  await page.evaluate(() => caches.open('another-page').then(store => store.put('/theirs', new Response('theirs'))));
   await page.goto(`http://127.0.0.1:${own.address().port}/kob.html`);
   await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  assert.ok((await page.evaluate(() => caches.keys())).includes('another-page'));
   const cdp = await page.createCDPSession();
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, []);
