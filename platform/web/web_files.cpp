@@ -118,6 +118,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kob_clean_name(int size) {
   std::memcpy(name_buffer, clean.c_str(), clean.size() + 1);
 }
 
+// The name in the folder that a file named as the buffer holds (UTF-8, size bytes) goes
+// over, as the editor's loads and saves find it: that name itself, or else the one file whose
+// name differs from it only in case, as on DOS. The result replaces the buffer, NUL-ended.
+// Returns 1 when two or more files match it but for case, and the name is left as it was.
+extern "C" EMSCRIPTEN_KEEPALIVE int kob_folder_name(int size) {
+  const std::string typed = ShownFileName(std::string_view(name_buffer, static_cast<size_t>(size)));
+  bool ambiguous = false;
+  const std::string host = HostFileName(typed.c_str(), &ambiguous);
+  if (ambiguous) return 1;
+  if (host.size() < sizeof name_buffer) std::memcpy(name_buffer, host.c_str(), host.size() + 1);
+  return 0;
+}
+
 // The text screen's cells (character, attribute) as the machine holds them, row by row, so
 // that the page's tests can read what it says.
 extern "C" EMSCRIPTEN_KEEPALIVE const TextCell* kob_text_cells() { return &machine.text[0][0]; }

@@ -220,6 +220,7 @@ test('a second page waits for the folder until the first is closed, then finds w
     FS.writeFile('/kob/.state/kob/autosave-42.k10', Uint8Array.from(bytes));
     return Module.kobSyncFolder(false);
   }, house), '');
+  const before = await first.evaluate(() => FS.readdir('/kob/.state/kob'));
 
   const second = await browser.newPage();
   await second.goto(base);
@@ -242,7 +243,7 @@ test('a second page waits for the folder until the first is closed, then finds w
   assert.equal(seen.status, '');
   // That autosave's page no longer runs: it is kept as a recovery copy, as on the desktop.
   assert.ok(!seen.state.includes('autosave-42.k10'));
-  const copies = seen.state.filter(n => n.startsWith('unsaved-'));
+  const copies = seen.state.filter(n => n.startsWith('unsaved-') && !before.includes(n));
   assert.equal(copies.length, 1);
   const copy = await second.evaluate(name => Array.from(FS.readFile('/kob/.state/kob/' + name)), copies[0]);
   assert.deepEqual(copy, house);
@@ -433,12 +434,44 @@ test('a link holds the largest object, loads it after the intro unsaved, and the
   assert.deepEqual(zlib.inflateRawSync(Buffer.from(back.slice(back.indexOf('=') + 1), 'base64url')), object);
   // Kept nowhere but in the link: the folder has no copy, and quitting keeps a recovery copy.
   assert.equal(await page.evaluate(() => FS.readdir('/kob').some(n => /link/.test(n))), false);
+  // (Pages closed with a changed object before this one kept copies of their own.)
+  const before = await page.evaluate(() => FS.analyzePath('/kob/.state/kob').exists ? FS.readdir('/kob/.state/kob') : []);
   await send(page, [text('fq')]);
   await page.waitForSelector('#kob-restart', { visible: true, timeout: 20000 });
-  const copies = await page.evaluate(() => FS.readdir('/kob/.state/kob').filter(n => /^unsaved-.*\.k10$/.test(n))
-    .map(n => Array.from(FS.readFile('/kob/.state/kob/' + n))));
+  const copies = await page.evaluate(names => FS.readdir('/kob/.state/kob')
+    .filter(n => /^unsaved-.*\.k10$/.test(n) && !names.includes(n))
+    .map(n => Array.from(FS.readFile('/kob/.state/kob/' + n))), before);
   assert.equal(copies.length, 1);
   assert.deepEqual(Buffer.from(copies[0]), object);
+  await page.close();
+});
+
+test('a link opened in the page itself loads its object, the changed one kept as a recovery copy', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  await send(page, [...start, ...twoDots]);
+  await settled(page);
+  const changed = await page.evaluate(() => {
+    const size = Module._kob_object_file_size();
+    return Array.from(HEAPU8.slice(Module._kob_object_file(), Module._kob_object_file() + size));
+  });
+  const before = await page.evaluate(() => FS.analyzePath('/kob/.state/kob').exists ? FS.readdir('/kob/.state/kob') : []);
+  const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
+  await Promise.all([page.waitForNavigation(), page.evaluate(hash => { location.hash = hash; }, linkTo(cube).slice(base.length))]);
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await page.focus('#kob-canvas');
+  await send(page, start);
+  await settled(page);
+  const now = await page.evaluate(() => {
+    const size = Module._kob_object_file_size();
+    return Array.from(HEAPU8.slice(Module._kob_object_file(), Module._kob_object_file() + size));
+  });
+  assert.deepEqual(Buffer.from(now), cube);
+  const kept = await page.evaluate(names => FS.readdir('/kob/.state/kob').filter(n => /^unsaved-.*\.k10$/.test(n) && !names.includes(n))
+    .map(n => ({ n, bytes: Array.from(FS.readFile('/kob/.state/kob/' + n)) })), before);
+  assert.equal(kept.length, 1);
+  assert.deepEqual(kept[0].bytes, changed);
+  await page.evaluate(async name => { FS.unlink('/kob/.state/kob/' + name); await Module.kobSyncFolder(false); }, kept[0].n);
   await page.close();
 });
 
@@ -638,10 +671,22 @@ test('an upload over a stored name keeps the old file as a replaced copy, as a s
   // The same bytes again: nothing to keep.
   assert.equal(await upload('kob.k10', house), 'kob.k10 is in the folder.');
   assert.deepEqual(await copies(), [...before, copy].sort());
-  // Both survive a reload, the copy hidden from the folder's list.
+  // Case does not matter, as in the editor's loads and saves: the upload goes over kob.k10.
+  assert.equal(await upload('KOB.K10', kob), 'kob.k10 is in the folder. The old kob.k10 was kept as a replaced copy.');
+  assert.deepEqual(await page.evaluate(() => FS.readdir('/kob').filter(n => n.toLowerCase() === 'kob.k10')), ['kob.k10']);
+  assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/kob/kob.k10'))), kob);
+  const [cased] = (await copies()).filter(n => !before.includes(n) && n !== copy);
+  assert.deepEqual(await page.evaluate(c => Array.from(FS.readFile('/kob/.state/kob/' + c)), cased), house);
+  assert.equal(await upload('kob.k10', house), 'kob.k10 is in the folder. The old kob.k10 was kept as a replaced copy.');
+  // Two files of the folder that differ only in case: an upload of that name is not stored.
+  await page.evaluate(() => { FS.writeFile('/kob/Twin.k10', new Uint8Array([1])); FS.writeFile('/kob/twin.K10', new Uint8Array([2])); });
+  assert.equal(await upload('TWIN.k10', kob), 'TWIN.k10: two or more files of the folder have that name but for case, so it is not stored.');
+  await page.evaluate(() => { FS.unlink('/kob/Twin.k10'); FS.unlink('/kob/twin.K10'); });
+  // They survive a reload, the copies hidden from the folder's list.
+  const kept = await copies();
   await page.reload();
   await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
-  assert.deepEqual(await copies(), [...before, copy].sort());
+  assert.deepEqual(await copies(), kept);
   assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/kob/kob.k10'))), house);
   const listed = await page.$$eval('#kob-files li span', spans => spans.map(s => s.textContent));
   assert.ok(!listed.some(n => n.startsWith('replaced-')), listed.join(', '));
