@@ -599,6 +599,24 @@ test('each object of the folder is listed with the picture k10 render draws of i
   await page.evaluate(() => { FS.writeFile('/kob/broken.k10', new Uint8Array([1])); Module.kobShowFiles(); });
   await page.waitForFunction(() => [...document.querySelectorAll('#kob-files li')]
     .some(i => i.querySelector('span').textContent === 'broken.k10' && i.querySelector('canvas').dataset.drawn === 'no'));
+  // Every file of the folder is listed, whatever its name ends with (the editor saves under
+  // any name), and the recovery copies of the editor's own folder under them; hidden ones not.
+  await page.evaluate(() => {
+    FS.writeFile('/kob/saved without an extension', FS.readFile('/kob/house.k10'));
+    FS.writeFile('/kob/.hidden.k10', FS.readFile('/kob/house.k10'));
+    FS.mkdirTree('/kob/.state/kob', 0o700);
+    FS.writeFile('/kob/.state/kob/unsaved-20261226-120000.k10', FS.readFile('/kob/house.k10'));
+    Module.kobShowFiles();
+  });
+  const listed = selector => page.$$eval(selector, spans => spans.map(s => s.textContent));
+  assert.ok((await listed('#kob-files li span')).includes('saved without an extension'));
+  assert.ok(!(await listed('#kob-files li span')).includes('.hidden.k10'));
+  assert.ok((await listed('#kob-copies li span')).includes('unsaved-20261226-120000.k10'));
+  await page.evaluate(() => {
+    for (const f of ['/kob/saved without an extension', '/kob/.hidden.k10', '/kob/broken.k10',
+                     '/kob/.state/kob/unsaved-20261226-120000.k10']) FS.unlink(f);
+    Module.kobShowFiles();
+  });
   await page.close();
 });
 
