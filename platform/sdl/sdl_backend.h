@@ -99,6 +99,8 @@ class SdlBackend : public Backend {
   uint64_t last_pump_ = 0;  // performance counter at the last fetch from the display
 
   int windowed_w_ = kWindowWidth, windowed_h_ = kWindowHeight;
+  int windowed_x_ = 0, windowed_y_ = 0;
+  bool covering_display_ = false;  // full screen made by the window itself (fullscreen.h)
 
   KeyTranslator keys_;
   bool captured_ = false;

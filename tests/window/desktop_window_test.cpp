@@ -86,6 +86,40 @@ TEST(DesktopWindow, PrintScreenSavesTheScreenAndNoKeyReachesTheProgram) {
   EXPECT_EQ(s.Close(), 0);
 }
 
+// The page sampled on a grid of its pixels, as the window shows it.
+std::vector<Rgb> PageGrid(WindowSession& s) {
+  std::vector<Rgb> grid;
+  for (int y = 0; y < 240; y += 4)
+    for (int x = 0; x < 320; x += 4) grid.push_back(s.PagePixel(x, y));
+  return grid;
+}
+
+// The X server of the tests runs no window manager: Alt+Enter still gives a window covering
+// the screen with the whole page in it, and gives the window back as it was.
+TEST(DesktopWindow, AltEnterCoversTheScreenWithTheWholePageAndGivesTheWindowBack) {
+  TempDir dir;
+  WindowSession s(dir.path());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.Settle());
+  int w = 0, h = 0;
+  ASSERT_TRUE(s.WindowSize(&w, &h));
+  const std::vector<Rgb> windowed = PageGrid(s);
+
+  s.Key("alt+Return", 0);
+  EXPECT_TRUE(s.WaitFor([&] {
+    int fw = 0, fh = 0;
+    return s.WindowSize(&fw, &fh) && fw == 1280 && fh == 1024 && s.LastImage().width == 1280 &&
+           PageGrid(s) == windowed;
+  })) << "the window does not cover the screen with the page";
+
+  s.Key("alt+Return", 0);
+  EXPECT_TRUE(s.WaitFor([&] {
+    int ww = 0, wh = 0;
+    return s.WindowSize(&ww, &wh) && ww == w && wh == h && PageGrid(s) == windowed;
+  })) << "the window did not come back as it was";
+  EXPECT_EQ(s.Close(), 0);
+}
+
 // A script that starts kob with arguments, since the session starts a program without any.
 std::string KobWith(const std::string& dir, const std::string& args) {
   const std::string script = dir + "/kob-with-args";
