@@ -733,6 +733,10 @@ test('uploads are capped and their names cleaned as the folder\'s listing shows 
      'snow?.k10 is in the folder, named as the listing shows it.', 'snow?.k10'],
     ['one it has stays', 'caf\u00e9.k10', null, 'caf\u00e9.k10 is in the folder.', 'caf\u00e9.k10'],
     ['dots alone become upload.k10', '...', null, 'upload.k10 is in the folder, named as the listing shows it.', 'upload.k10'],
+    ['a hidden file is not put in the folder, and says so', '.secret.k10', null,
+     '.secret.k10: its name starts with a dot, which hides a file, so it is not put in the folder.', null],
+    ['a name with a folder in it keeps its last part', 'dir\\part.k10', null,
+     'part.k10 is in the folder, named as the listing shows it.', 'part.k10'],
   ];
   for (const [what, name, size, said, stored] of cases) {
     const result = await page.evaluate(async (name, size, house) => {
