@@ -475,6 +475,27 @@ test('a link opened in the page itself loads its object, the changed one kept as
   await page.close();
 });
 
+test('a page closed with a changed object leaves a recovery copy for the next one', async () => {
+  const page = await browser.newPage();
+  await open(page);
+  await send(page, [...start, ...twoDots]);
+  await settled(page);
+  const changed = await page.evaluate(() => {
+    const size = Module._kob_object_file_size();
+    return Array.from(HEAPU8.slice(Module._kob_object_file(), Module._kob_object_file() + size));
+  });
+  const before = await page.evaluate(() => FS.analyzePath('/kob/.state/kob').exists ? FS.readdir('/kob/.state/kob') : []);
+  await page.close();
+  const next = await browser.newPage();
+  await open(next);
+  const kept = await next.evaluate(names => FS.readdir('/kob/.state/kob').filter(n => /^unsaved-.*\.k10$/.test(n) && !names.includes(n))
+    .map(n => ({ n, bytes: Array.from(FS.readFile('/kob/.state/kob/' + n)) })), before);
+  assert.equal(kept.length, 1);
+  assert.deepEqual(kept[0].bytes, changed);
+  await next.evaluate(async name => { FS.unlink('/kob/.state/kob/' + name); await Module.kobSyncFolder(false); }, kept[0].n);
+  await next.close();
+});
+
 test('a damaged link gives the load\'s sentence and the editor starts with a new object', async t => {
   const short = 'Not a K10 object file, or damaged: it ends too early.';
   const cases = [
