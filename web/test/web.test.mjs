@@ -446,54 +446,58 @@ test('a link holds the largest object, loads it after the intro unsaved, and the
   await page.close();
 });
 
-test('a link opened in the page itself loads its object, the changed one kept as a recovery copy', async () => {
-  const page = await browser.newPage();
-  await open(page);
-  await send(page, [...start, ...twoDots]);
-  await settled(page);
-  const changed = await page.evaluate(() => {
-    const size = Module._kob_object_file_size();
-    return Array.from(HEAPU8.slice(Module._kob_object_file(), Module._kob_object_file() + size));
-  });
-  const before = await page.evaluate(() => FS.analyzePath('/kob/.state/kob').exists ? FS.readdir('/kob/.state/kob') : []);
-  const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
-  await Promise.all([page.waitForNavigation(), page.evaluate(hash => { location.hash = hash; }, linkTo(cube).slice(base.length))]);
-  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
-  await page.focus('#kob-canvas');
-  await send(page, start);
-  await settled(page);
-  const now = await page.evaluate(() => {
-    const size = Module._kob_object_file_size();
-    return Array.from(HEAPU8.slice(Module._kob_object_file(), Module._kob_object_file() + size));
-  });
-  assert.deepEqual(Buffer.from(now), cube);
-  const kept = await page.evaluate(names => FS.readdir('/kob/.state/kob').filter(n => /^unsaved-.*\.k10$/.test(n) && !names.includes(n))
-    .map(n => ({ n, bytes: Array.from(FS.readFile('/kob/.state/kob/' + n)) })), before);
-  assert.equal(kept.length, 1);
-  assert.deepEqual(kept[0].bytes, changed);
-  await page.evaluate(async name => { FS.unlink('/kob/.state/kob/' + name); await Module.kobSyncFolder(false); }, kept[0].n);
-  await page.close();
+// The object in the page's memory as its .k10 file holds it.
+const objectBytes = page => page.evaluate(() => {
+  const size = Module._kob_object_file_size();
+  return Array.from(HEAPU8.slice(Module._kob_object_file(), Module._kob_object_file() + size));
 });
+// The names in the editor's recovery folder.
+const recoveryNames = page => page.evaluate(() => FS.analyzePath('/kob/.state/kob').exists ? FS.readdir('/kob/.state/kob') : []);
+// The unsaved- copies of the recovery folder not among names, each with its bytes.
+const newCopies = (page, names) => page.evaluate(names => FS.readdir('/kob/.state/kob')
+  .filter(n => /^unsaved-.*\.k10$/.test(n) && !names.includes(n))
+  .map(n => ({ n, bytes: Array.from(FS.readFile('/kob/.state/kob/' + n)) })), names);
+const removeCopy = (page, copy) => page.evaluate(async name => {
+  FS.unlink('/kob/.state/kob/' + name);
+  await Module.kobSyncFolder(false);
+}, copy.n);
 
-test('a page closed with a changed object leaves a recovery copy for the next one', async () => {
-  const page = await browser.newPage();
-  await open(page);
-  await send(page, [...start, ...twoDots]);
-  await settled(page);
-  const changed = await page.evaluate(() => {
-    const size = Module._kob_object_file_size();
-    return Array.from(HEAPU8.slice(Module._kob_object_file(), Module._kob_object_file() + size));
-  });
-  const before = await page.evaluate(() => FS.analyzePath('/kob/.state/kob').exists ? FS.readdir('/kob/.state/kob') : []);
-  await page.close();
-  const next = await browser.newPage();
-  await open(next);
-  const kept = await next.evaluate(names => FS.readdir('/kob/.state/kob').filter(n => /^unsaved-.*\.k10$/.test(n) && !names.includes(n))
-    .map(n => ({ n, bytes: Array.from(FS.readFile('/kob/.state/kob/' + n)) })), before);
-  assert.equal(kept.length, 1);
-  assert.deepEqual(kept[0].bytes, changed);
-  await next.evaluate(async name => { FS.unlink('/kob/.state/kob/' + name); await Module.kobSyncFolder(false); }, kept[0].n);
-  await next.close();
+// Leaving the page, each way, keeps its changed object as a recovery copy for the page after.
+test('a page left with a changed object keeps it as a recovery copy', async t => {
+  const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
+  const ways = [
+    ['a link opened in the page itself, whose object it then loads', async page => {
+      await Promise.all([page.waitForNavigation(), page.evaluate(hash => { location.hash = hash; }, linkTo(cube).slice(base.length))]);
+      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      await page.focus('#kob-canvas');
+      await send(page, start);
+      await settled(page);
+      assert.deepEqual(Buffer.from(await objectBytes(page)), cube);
+      return page;
+    }],
+    ['the page closed, and the next one opened', async page => {
+      await page.close();
+      const next = await browser.newPage();
+      await open(next);
+      return next;
+    }],
+  ];
+  for (const [what, leave] of ways) {
+    await t.test(what, async () => {
+      const page = await browser.newPage();
+      await open(page);
+      await send(page, [...start, ...twoDots]);
+      await settled(page);
+      const changed = await objectBytes(page);
+      const before = await recoveryNames(page);
+      const after = await leave(page);
+      const kept = await newCopies(after, before);
+      assert.equal(kept.length, 1);
+      assert.deepEqual(kept[0].bytes, changed);
+      await removeCopy(after, kept[0]);
+      await after.close();
+    });
+  }
 });
 
 test('a damaged link gives the load\'s sentence and the editor starts with a new object', async t => {
