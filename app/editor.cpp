@@ -156,6 +156,7 @@ int KobMain() {
 
   // 3 says that a changed object was lost: no copy of it could be kept.
   const int status = KeepRecoveryCopy() ? 0 : 3;
+  EndRun();
   x_text_mode();
   // On the text screen as on DOS, and on standard output so it stays in the terminal.
   for (const char* line : kExitText) {

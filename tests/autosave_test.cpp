@@ -2,7 +2,9 @@
 // loop with the headless backend's virtual clock: two minutes of frames run at once.
 #include "ui/autosave.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "app/editor.h"
+#include "platform/host/run_id.h"
 #include "platform/machine/machine.h"
 #include "tests/scratch_dir.h"
 #include "tests/test_support.h"
@@ -52,8 +55,7 @@ class Autosave : public EditorTest {
     return status;
   }
 
-  const fs::path own_autosave_ =
-      fs::path("state") / "kob" / ("autosave-" + std::to_string(getpid()) + ".k10");
+  const fs::path own_autosave_ = fs::path("state") / "kob" / ("autosave-" + OwnRunId() + ".k10");
   CurrentScratchDir dir_{"kob-autosave"};
   std::string old_state_home_, out_, err_;
 };
@@ -82,27 +84,68 @@ TEST_F(Autosave, WrittenAfterTwoMinutesOfChangesAndRemovedOnSave) {
   EXPECT_FALSE(fs::exists(own_autosave_));
 }
 
-// An autosave whose editor no longer runs becomes a recovery copy at the next start; one of
-// an editor still running is left to it.
+// An autosave whose editor run has ended becomes a recovery copy at the next start; one of a
+// run still going is left to it. A run's lock file tells, when there is one; otherwise its
+// process id does.
 TEST_F(Autosave, AnAbandonedAutosaveBecomesARecoveryCopyAtTheNextStart) {
   const pid_t dead = fork();
   if (dead == 0) _exit(0);
   ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
   fs::create_directories("state/kob");
   fs::permissions("state/kob", fs::perms::owner_all);
-  const fs::path abandoned = "state/kob/autosave-" + std::to_string(dead) + ".k10";
-  const fs::path running = "state/kob/autosave-" + std::to_string(getppid()) + ".k10";
-  WriteFileBytes(abandoned, kTriangleK10);
-  WriteFileBytes(running, kTriangleK10);
+  // A running process that holds a run's lock file until the pipe closes.
+  int ready[2], hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    close(hold[1]);
+    const std::string lock = "state/kob/run-" + std::to_string(getpid()) + "-0000beef.lock";
+    const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1 || read(hold[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const std::string held_run = std::to_string(holder) + "-0000beef";
+  const std::string parent = std::to_string(getppid()), own = std::to_string(getpid());
+  WriteFileBytes("state/kob/run-" + parent + "-0badf00d.lock", {});  // left by a run that was killed
+  struct Case {
+    std::string run;
+    bool kept_as_copy;
+  };
+  const Case cases[] = {
+      {std::to_string(dead), true},  // a bare process id, the process gone
+      {parent, false},               // a bare process id, the process running
+      {own, true},                   // a bare process id now this process's: another run's
+      {parent + "-0badf00d", true},  // its process id in use again, its lock not held
+      {held_run, false},             // its lock held, whatever its process id
+      {own + "-12345678", true},     // no lock file, the process id this process's
+  };
+  for (const Case& c : cases) WriteFileBytes("state/kob/autosave-" + c.run + ".k10", kTriangleK10);
   EXPECT_EQ(RunMain(""), 0);
-  EXPECT_FALSE(fs::exists(abandoned));
-  EXPECT_TRUE(fs::exists(running));
-  const std::string line =
-      "The autosave of an editor that ended (process " + std::to_string(dead) + ") was kept in ";
-  ASSERT_EQ(out_.compare(0, line.size(), line), 0) << out_;
-  const std::string copy = out_.substr(line.size(), out_.find('\n') - line.size());
-  EXPECT_TRUE(fs::path(copy).filename().string().starts_with("unsaved-")) << copy;
-  EXPECT_EQ(ReadFileBytes(copy), kTriangleK10);
+  close(hold[1]);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    EXPECT_EQ(fs::exists("state/kob/autosave-" + c.run + ".k10"), !c.kept_as_copy);
+    const std::string line = "The autosave of an editor that ended (process " +
+                             c.run.substr(0, c.run.find('-')) + ") was kept in ";
+    if (!c.kept_as_copy) continue;
+    const size_t at = out_.find(line);
+    ASSERT_NE(at, std::string::npos) << out_;
+    const size_t from = at + line.size();
+    const std::string copy = out_.substr(from, out_.find('\n', from) - from);
+    EXPECT_TRUE(fs::path(copy).filename().string().starts_with("unsaved-")) << copy;
+    EXPECT_EQ(ReadFileBytes(copy), kTriangleK10);
+  }
+  // The ended run's lock file is gone with its autosave; the held one stays; this run's own
+  // went as it ended.
+  EXPECT_FALSE(fs::exists("state/kob/run-" + parent + "-0badf00d.lock"));
+  EXPECT_TRUE(fs::exists("state/kob/run-" + held_run + ".lock"));
+  EXPECT_FALSE(fs::exists("state/kob/run-" + OwnRunId() + ".lock"));
 }
 
 // Status 3 says a changed object was kept nowhere; an unchanged one ends 0 whatever the folder.

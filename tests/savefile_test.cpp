@@ -157,9 +157,20 @@ TEST(SaveTemporaryName, IsRecognisedOnlyInItsOwnForm) {
     bool temporary;
   };
   const Case cases[] = {
-      {".obj.k10.kobsave-123-0", true},  {".a b.kobsave-7-12", true},      {"obj.k10.kobsave-123-0", false},
-      {".obj.k10.kobsave-123", false},   {".obj.k10.kobsave--1-0", false}, {".obj.k10.kobsave-12x-0", false},
-      {".obj.k10.kobsave-12-0x", false}, {".kobsave-12-0", false},         {"obj.k10", false},
+      {".obj.k10.kobsave-123-0", true},
+      {".a b.kobsave-7-12", true},
+      {"obj.k10.kobsave-123-0", false},
+      {".obj.k10.kobsave-123", false},
+      {".obj.k10.kobsave--1-0", false},
+      {".obj.k10.kobsave-12x-0", false},
+      {".obj.k10.kobsave-12-0x", false},
+      {".kobsave-12-0", false},
+      {"obj.k10", false},
+      {".obj.k10.kobsave-12-0badf00d-3", true},
+      {".obj.k10.kobsave-12-0BADF00D-3", false},
+      {".obj.k10.kobsave-12-badf00d-3", false},
+      {".obj.k10.kobsave-12-0badf00d-", false},
+      {".obj.k10.kobsave-012-0badf00d-3", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSaveTemporaryName(c.name), c.temporary) << c.name;
 }

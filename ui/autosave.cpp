@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/run_id.h"
@@ -22,7 +23,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kInterval = 2 * 60 * 1000;  // milliseconds
-constexpr const char* kAutosavePrefix = "autosave-";
+constexpr std::string_view kAutosavePrefix = "autosave-", kAutosaveSuffix = ".k10";
 constexpr off_t kLargestObject = 1 << 20;  // far beyond any object file
 
 bool started = false;
@@ -31,16 +32,16 @@ std::string written_path;  // the autosave this process wrote, while it stands
 Bytes written;             // what it holds
 bool failure_told = false;
 
-std::string AutosaveName(long pid) { return kAutosavePrefix + std::to_string(pid) + ".k10"; }
+std::string AutosaveName(const std::string& run) {
+  return std::string(kAutosavePrefix) + run + std::string(kAutosaveSuffix);
+}
 
-// The process id in an autosave's name, or -1 when the name is not one.
-long AutosaveOwner(const char* name) {
-  const size_t lead = std::strlen(kAutosavePrefix);
-  if (std::strncmp(name, kAutosavePrefix, lead) != 0) return -1;
-  char* end = nullptr;
-  const long pid = std::strtol(name + lead, &end, 10);
-  if (end == name + lead || name[lead] < '1' || name[lead] > '9' || std::strcmp(end, ".k10") != 0) return -1;
-  return pid;
+// The run in an autosave's name, or "" when the name is not one.
+std::string AutosaveOwner(std::string_view name) {
+  if (!name.starts_with(kAutosavePrefix) || !name.ends_with(kAutosaveSuffix)) return "";
+  const std::string_view run =
+      name.substr(kAutosavePrefix.size(), name.size() - kAutosavePrefix.size() - kAutosaveSuffix.size());
+  return IsRunId(run) ? std::string(run) : "";
 }
 
 // The whole file written beside the autosave, then renamed over it: a kill in the middle
@@ -127,6 +128,7 @@ void RemoveAutosave() {
 void RecoverAbandonedAutosaves() {
   std::string folder, why;
   if (!RecoveryFolder(folder, why)) return;  // the first copy that needs it says why
+  HoldRunLock(folder);
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
   if (!dir) {
@@ -135,8 +137,8 @@ void RecoverAbandonedAutosaves() {
   }
   bool made = false;
   while (const dirent* entry = readdir(dir)) {
-    const long pid = AutosaveOwner(entry->d_name);
-    if (pid <= 0 || RunIsGoing(pid)) continue;
+    const std::string run = AutosaveOwner(entry->d_name);
+    if (run.empty() || RunIsGoing(run)) continue;
     Bytes bytes;
     if (!ReadAutosave(fd, entry->d_name, bytes)) continue;
     const std::string copy = WriteNewCopy(folder, kUnsavedPrefix, bytes);
@@ -147,10 +149,14 @@ void RecoverAbandonedAutosaves() {
     }
     unlinkat(fd, entry->d_name, 0);
     made = true;
-    std::printf("The autosave of an editor that ended (process %ld) was kept in %s\n", pid, copy.c_str());
+    std::printf("The autosave of an editor that ended (process %ld) was kept in %s\n", RunProcessId(run),
+                copy.c_str());
   }
   closedir(dir);
+  RemoveEndedRunLocks();
   if (made) RemoveOldCopies(folder, kUnsavedPrefix);
   std::fflush(stdout);
   std::fflush(stderr);
 }
+
+void EndRun() { ReleaseRunLock(); }

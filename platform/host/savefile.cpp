@@ -47,18 +47,17 @@ Place PlaceOf(const std::string& path) {
   return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-// The process id in a temporary file's name, or -1 when the name is not one.
-long TempOwner(const std::string& name, const std::string& base) {
+// The run in a temporary file's name, or "" when the name is not one.
+std::string TempOwner(const std::string& name, const std::string& base) {
   const std::string prefix = "." + base + kTempMark;
-  if (name.compare(0, prefix.size(), prefix) != 0) return -1;
-  const char* p = name.c_str() + prefix.size();
-  char* end = nullptr;
-  const long pid = std::strtol(p, &end, 10);
-  if (end == p || *end != '-' || pid <= 0) return -1;
-  const char* attempt = end + 1;
-  std::strtol(attempt, &end, 10);
-  if (end == attempt || *end != '\0') return -1;
-  return pid;
+  if (name.compare(0, prefix.size(), prefix) != 0) return "";
+  const size_t dash = name.rfind('-');
+  if (dash == std::string::npos || dash < prefix.size()) return "";
+  const std::string run = name.substr(prefix.size(), dash - prefix.size());
+  const std::string attempt = name.substr(dash + 1);
+  if (!IsRunId(run) || attempt.empty() || attempt.find_first_not_of("0123456789") != std::string::npos)
+    return "";
+  return run;
 }
 
 // Temporary files of saves whose process was killed: no save of this process is under way
@@ -67,9 +66,9 @@ void RemoveStaleTemps(const Place& place) {
   DIR* dir = opendir(place.dir.c_str());
   if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
-    const long pid = TempOwner(entry->d_name, place.base);
-    if (pid < 0) continue;
-    const bool running = pid != OwnRunId() && RunIsGoing(pid);
+    const std::string run = TempOwner(entry->d_name, place.base);
+    if (run.empty()) continue;
+    const bool running = run != OwnRunId() && RunIsGoing(run);
     if (!running) unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
@@ -77,8 +76,7 @@ void RemoveStaleTemps(const Place& place) {
 
 int CreateTempBeside(const Place& place, std::string& temp) {
   for (int attempt = 0; attempt < 100; attempt++) {
-    temp =
-        place.dir + "." + place.base + kTempMark + std::to_string(OwnRunId()) + "-" + std::to_string(attempt);
+    temp = place.dir + "." + place.base + kTempMark + OwnRunId() + "-" + std::to_string(attempt);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -339,5 +337,5 @@ SaveResult SaveFile(const std::string& name, const std::vector<uint8_t>& content
 bool IsSaveTemporaryName(const std::string& name) {
   const size_t mark = name.rfind(kTempMark);
   if (name.empty() || name[0] != '.' || mark == std::string::npos || mark < 1) return false;
-  return TempOwner(name, name.substr(1, mark - 1)) > 0;
+  return !TempOwner(name, name.substr(1, mark - 1)).empty();
 }

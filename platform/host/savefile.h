@@ -1,6 +1,6 @@
 // Saving a file on the host so that a failure never costs the file that was there, and a
 // save replaces only what the user named. The whole content is written to a new file beside
-// the old one (".NAME.kobsave-PID-N") and renamed over it; where that would change more than
+// the old one (".NAME.kobsave-RUN-N") and renamed over it; where that would change more than
 // the file's content, the file is written in place as "wb" would: when the folder takes no
 // new file, when the file has other hard links, or when its owner and group could not be
 // kept. Symbolic links are followed as the kernel's protected-symlinks rule would: in a
@@ -35,5 +35,5 @@ using OldContentKeeper =
 SaveResult SaveFile(const std::string& path, const std::vector<uint8_t>& content,
                     const OldContentKeeper& keep_old = nullptr);
 
-// True for the name of a save's temporary file (".NAME.kobsave-PID-N"), which listings hide.
+// True for the name of a save's temporary file (".NAME.kobsave-RUN-N"), which listings hide.
 bool IsSaveTemporaryName(const std::string& name);
