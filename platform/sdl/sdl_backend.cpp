@@ -18,6 +18,7 @@
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/surface_presenter.h"
+#include "platform/sdl/window_fit.h"
 
 namespace {
 
@@ -150,8 +151,9 @@ bool SdlBackend::Open(std::string* error) {
   keys_.Reset();
   if (!InitVideo(error)) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  window_ = SDL_CreateWindow("KOB", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
-                             kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int scale = FirstWindowScale();
+  window_ = SDL_CreateWindow("KOB", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPageWidth * scale,
+                             kPageHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     *error = SDL_GetError();
     Close();

@@ -120,6 +120,28 @@ TEST(DesktopWindow, AltEnterCoversTheScreenWithTheWholePageAndGivesTheWindowBack
   EXPECT_EQ(s.Close(), 0);
 }
 
+// The first window is three times the page where the screen holds that, and the largest whole
+// multiple that fits where it does not, the whole page in it.
+TEST(DesktopWindow, FirstWindowIsTheLargestWholeMultipleOfThePageThatTheScreenHolds) {
+  struct Case {
+    const char* screen;
+    int width, height;
+  };
+  for (const Case& c : {Case{"1024x768", 960, 720}, Case{"800x600", 640, 480}, Case{"600x400", 320, 240}}) {
+    SCOPED_TRACE(c.screen);
+    TempDir dir;
+    WindowSession s(dir.path(), KOB_BINARY, c.screen);
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(s.Settle());
+    int w = 0, h = 0;
+    ASSERT_TRUE(s.WindowSize(&w, &h));
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    EXPECT_EQ(s.LastImage().width, c.width);
+    EXPECT_EQ(s.Close(), 0);
+  }
+}
+
 // A script that starts kob with arguments, since the session starts a program without any.
 std::string KobWith(const std::string& dir, const std::string& args) {
   const std::string script = dir + "/kob-with-args";

@@ -162,8 +162,9 @@ Rgb Image::At(int x, int y) const {
 
 // --- Session
 
-WindowSession::WindowSession(const std::string& working_dir, const std::string& binary) {
-  if (!StartServer()) return;
+WindowSession::WindowSession(const std::string& working_dir, const std::string& binary,
+                             const std::string& screen) {
+  if (!StartServer(screen)) return;
   if (!StartProgram(working_dir, binary)) return;
 }
 
@@ -173,21 +174,21 @@ WindowSession::~WindowSession() {
 }
 
 // The first free display of KOB_TEST_DISPLAYS ("first-last"), or one the server picks.
-bool WindowSession::StartServer() {
+bool WindowSession::StartServer(const std::string& screen) {
   const char* range = std::getenv("KOB_TEST_DISPLAYS");
   int first = -1, last = -1;
   if (range && *range && (std::sscanf(range, "%d-%d", &first, &last) != 2 || first < 0 || last < first)) {
     error_ = std::string("KOB_TEST_DISPLAYS is not a range such as 200-299: ") + range;
     return false;
   }
-  if (first < 0) return StartServerOn(-1);
+  if (first < 0) return StartServerOn(-1, screen);
   for (int display = first; display <= last; display++)
-    if (StartServerOn(display)) return true;
+    if (StartServerOn(display, screen)) return true;
   error_ = "no display of " + std::string(range) + " is free (or Xvfb is not installed)";
   return false;
 }
 
-bool WindowSession::StartServerOn(int display) {
+bool WindowSession::StartServerOn(int display, const std::string& screen) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = "pipe failed";
@@ -204,7 +205,7 @@ bool WindowSession::StartServerOn(int display) {
     // -noreset: otherwise it resets NumLock whenever its last client leaves.
     const std::string fd = std::to_string(fds[1]), name = ":" + std::to_string(display);
     std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,          "-screen", "0",
-                                     "1280x1024x24", "-noreset",   "-nolisten", "tcp"};
+                                     screen + "x24", "-noreset",   "-nolisten", "tcp"};
     if (display >= 0) args.insert(args.begin() + 1, name);
     std::vector<char*> argv = Argv(args);
     execvp(argv[0], argv.data());

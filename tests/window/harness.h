@@ -47,7 +47,9 @@ class WindowSession {
  public:
   // Starts a private Xvfb and the program (kob unless told otherwise) in working_dir, then
   // waits for its window "KOB" and gives it the keyboard focus.
-  explicit WindowSession(const std::string& working_dir, const std::string& binary = KOB_BINARY);
+  // The server's screen is 1280x1024 unless screen ("WxH") says otherwise.
+  explicit WindowSession(const std::string& working_dir, const std::string& binary = KOB_BINARY,
+                         const std::string& screen = "1280x1024");
   ~WindowSession();  // ends the program and the server if still running
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -123,8 +125,8 @@ class WindowSession {
   int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
 
  private:
-  bool StartServer();
-  bool StartServerOn(int display);  // -1: the server picks one
+  bool StartServer(const std::string& screen);
+  bool StartServerOn(int display, const std::string& screen);  // display -1: the server picks one
   bool StartProgram(const std::string& dir, const std::string& binary);
   bool StartTrace();
   void StopTrace();
