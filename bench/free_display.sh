@@ -9,7 +9,8 @@ free_display() {
   case $range in
     *[!0-9-]* | -* | *- | *-*-* | [!0-9]*) echo "$(basename "$0"): BENCH_DISPLAYS=$range is not FIRST-LAST" >&2; exit 1 ;;
   esac
-  set -- "${range%-*}" "${range#*-}" "${1:-${range%-*}}"
+  # In base 10: a leading 0 would make the shell's arithmetic read octal.
+  set -- "$((10#${range%-*}))" "$((10#${range#*-}))" "$((10#${1:-${range%-*}}))"
   for n in $(seq "$(($3 > $1 ? $3 : $1))" "$2"); do
     if [ -e "/tmp/.X$n-lock" ]; then
       pid=$(tr -dc 0-9 <"/tmp/.X$n-lock")
