@@ -83,10 +83,17 @@ TEST(SdlPacer, AnIdleWaitLastsSixRetracesAndTheRateRestartsWhenItEnds) {
   EXPECT_EQ(idle.deadline, start + kHz / 60 + kHz / 10);
   // A key 40 ms into the wait: its frame is paced from that moment, not from the old schedule.
   const uint64_t woken = start + kHz / 60 + 40000000;
-  pacer.IdleEnded(woken, true);
+  EXPECT_EQ(pacer.IdleEnded(woken, true), woken);
   const FrameWait next = pacer.AfterFlip(woken + 200000, true, false, true);
   EXPECT_FALSE(next.idle);
   EXPECT_EQ(next.deadline, woken + kHz / 60);
+  // A key within a retrace of the flip before the wait: its frame starts at that retrace, so
+  // that no frame takes less than one, and is paced from there.
+  const uint64_t flip = next.deadline + kHz / 60;
+  ASSERT_FALSE(pacer.AfterFlip(next.deadline, false, false, true).idle);
+  ASSERT_TRUE(pacer.AfterFlip(flip, false, false, true).idle);
+  EXPECT_EQ(pacer.IdleEnded(flip + 7000000, true), flip + kHz / 60);
+  EXPECT_EQ(pacer.AfterFlip(flip + kHz / 60 + 100000, true, false, true).deadline, flip + 2 * (kHz / 60));
   // A synced present restarts the count too.
   pacer.AfterFlip(next.deadline, false, false, true);
   pacer.AfterSyncedFlip(next.deadline + kHz / 60);

@@ -21,8 +21,10 @@ void RetracePacer::Restart(uint64_t now) {
 FrameWait FramePacer::AfterFlip(uint64_t now, bool changed, bool key_waiting, bool graphics) {
   if (changed) still_flips_ = 0;
   else if (still_flips_ < kStillFlipsBeforeIdle) still_flips_++;
-  if (still_flips_ >= kStillFlipsBeforeIdle && !key_waiting && graphics)
+  if (still_flips_ >= kStillFlipsBeforeIdle && !key_waiting && graphics) {
+    idle_flip_ = now;
     return {now + kIdleRetraces * frequency_ / kRetraceHz, true};
+  }
   return {retrace_.NextDeadline(now), false};
 }
 
@@ -31,8 +33,11 @@ void FramePacer::AfterSyncedFlip(uint64_t now) {
   retrace_.Restart(now);
 }
 
-void FramePacer::IdleEnded(uint64_t now, bool by_input) {
+uint64_t FramePacer::IdleEnded(uint64_t now, bool by_input) {
   // Input may start motion: the next frames keep the full rate until they are still again.
   if (by_input) still_flips_ = 0;
-  retrace_.Restart(now);
+  const uint64_t retrace = idle_flip_ + frequency_ / kRetraceHz;
+  const uint64_t start = now < retrace ? retrace : now;
+  retrace_.Restart(start);
+  return start;
 }

@@ -49,10 +49,13 @@ class FramePacer {
   // The flip's present waited for the display's vsync itself: the schedule starts from now.
   void AfterSyncedFlip(uint64_t now);
   // An idle wait ended at now; by_input when an event ended it rather than its deadline.
-  void IdleEnded(uint64_t now, bool by_input);
+  // Returns when the next frame may start: a frame never takes less than a retrace, so input
+  // within a retrace of the flip waits for the retrace, as the machine's own wait would.
+  uint64_t IdleEnded(uint64_t now, bool by_input);
 
  private:
   uint64_t frequency_;
   RetracePacer retrace_;
   int still_flips_ = 0;
+  uint64_t idle_flip_ = 0;  // when the flip before the idle wait came
 };

@@ -491,7 +491,7 @@ void SdlBackend::WaitForInputUntil(uint64_t deadline) {
   const int timeout = now < deadline ? static_cast<int>(MsUntil(deadline, now, frequency)) : 0;
   const bool woken = SDL_WaitEventTimeout(&event, timeout) == 1;
   if (woken) HandleEvent(event);
-  pacer_.IdleEnded(SDL_GetPerformanceCounter(), woken);
+  SleepUntil(pacer_.IdleEnded(SDL_GetPerformanceCounter(), woken));
   HandlePendingEvents();
 }
 
