@@ -316,7 +316,9 @@ void SdlBackend::ToggleFullscreen() {
     covering_display_ = false;
   } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
     SDL_SetWindowFullscreen(window_, 0);
-    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    // A size set on a maximised window would undo the maximising.
+    if (windowed_maximized_) SDL_MaximizeWindow(window_);
+    else SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
   } else if (SDL_Rect bounds; !WindowManagerDoesFullscreen(window_) &&
                               SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
     SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
@@ -327,6 +329,7 @@ void SdlBackend::ToggleFullscreen() {
     covering_display_ = true;
   } else {
     SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+    windowed_maximized_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   repaint_ = true;

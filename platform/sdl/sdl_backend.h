@@ -99,6 +99,7 @@ class SdlBackend : public Backend {
   uint64_t last_pump_ = 0;  // performance counter at the last fetch from the display
 
   int windowed_w_ = kWindowWidth, windowed_h_ = kWindowHeight;
+  bool windowed_maximized_ = false;  // the window was maximised when it went to full screen
   int windowed_x_ = 0, windowed_y_ = 0;
   bool covering_display_ = false;  // full screen made by the window itself (fullscreen.h)
 
