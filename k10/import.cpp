@@ -1,5 +1,7 @@
 #include "k10/import.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -159,12 +161,39 @@ void SaySurface(const Topology& now, const Topology& read) {
       read.wound_against);
 }
 
+// "1 face", "2 faces".
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void SayWhatWasLeftOut(const ReadMesh& read) {
+  if (read.dropped_points > 0)
+    std::printf("Left out %s, and the %s on %s.\n",
+                Count(read.dropped_points, "vertex that is not a finite number",
+                      "vertices that are not finite numbers")
+                    .c_str(),
+                Count(read.dropped_faces, "face", "faces").c_str(), read.dropped_points == 1 ? "it" : "them");
+  if (read.files_refused)
+    std::printf("Left out the files it names outside its folder (only files in its own folder are read).\n");
+}
+
+// The output must not replace a file the reader took in: the input, or a file beside it.
+void CheckNotRead(const std::string& out, const ReadMesh& read) {
+  struct stat o {};
+  if (stat(out.c_str(), &o) != 0) return;
+  const FileId id{static_cast<uint64_t>(o.st_dev), static_cast<uint64_t>(o.st_ino)};
+  if (std::find(read.files_read.begin(), read.files_read.end(), id) != read.files_read.end())
+    throw K10Error(out + ": is a file the input needs; write the output to another file.");
+}
+
 }  // namespace
 
 void RunImport(const std::string& in, const std::string& out, const ImportOptions& options) {
   CheckImportOptions(options);
   CheckOutput(out, in);
-  ImportMesh(ReadMeshCaged(in, options.limits), in, out, options);
+  ReadMesh read = ReadMeshCaged(in, options.limits);
+  CheckNotRead(out, read);
+  ImportMesh(std::move(read), in, out, options);
 }
 
 void CheckImportOptions(const ImportOptions& options) {
@@ -183,15 +212,16 @@ void CheckImportOptions(const ImportOptions& options) {
 
 void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, const ImportOptions& options) {
   TriangleMesh& mesh = read.mesh;
+  if (mesh.triangles.empty()) {
+    SayWhatWasLeftOut(read);
+    throw K10Error(in + ": holds no faces to import.");
+  }
   std::set<unsigned> used;
   for (const Triangle& t : mesh.triangles) used.insert(t.v, t.v + 3);
   const size_t dots_read = used.size(), triangles_read = mesh.triangles.size();
   std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), dots_read,
               triangles_read);
-  if (read.dropped_points > 0)
-    std::printf("Left out %llu vertices that are not finite numbers, and the %llu faces on them.\n",
-                static_cast<unsigned long long>(read.dropped_points),
-                static_cast<unsigned long long>(read.dropped_faces));
+  SayWhatWasLeftOut(read);
 
   const Placed placed = PlaceAndScale(mesh, options.size, options.keep_origin, in);
   if (placed.offset != std::array<double, 3>{0, 0, 0})

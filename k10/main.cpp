@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     if (*exporter) return RunExport(export_file, export_out, export_options);
     if (*importer) RunImport(import_file, import_out, import_options);
   } catch (const K10Error& e) {
+    std::fflush(stdout);  // what was done comes before why it stopped, also in one pipe
     std::fprintf(stderr, "k10: %s\n", e.what());
     return e.status;
   } catch (const std::bad_alloc&) {
