@@ -148,13 +148,14 @@ TEST(K10Hostile, MeshesTooSmallFlatOrNotFiniteAreTakenOrRefusedInOneSentence) {
       R"({"buffer":0,"byteOffset":48,"byteLength":24}],"accessors":[{"bufferView":0,"componentType":5126,)"
       R"("count":4,"type":"VEC3","min":[0,0,0],"max":[10,10,10]},)"
       R"({"bufferView":1,"componentType":5123,"count":12,"type":"SCALAR"}]})");
+  WriteText(d + "one.obj", "v 0 0 0\nv 10 0 0\nv 0 10 0\nf 1 2 3\n");
   ASSERT_EQ(mkfifo((d + "fifo.obj").c_str(), 0600), 0);
   fs::create_directory(d + "folder.obj");
   struct Case {
     const char* name;
     std::vector<std::string> args;
     int status;
-    const char* says;
+    std::string says;
   } cases[] = {
       {"three vertices in a line", {d + "line.obj"}, 1, "cannot be simplified"},
       {"a vertex that is not a number",
@@ -173,6 +174,12 @@ TEST(K10Hostile, MeshesTooSmallFlatOrNotFiniteAreTakenOrRefusedInOneSentence) {
        {d + "past.gltf"},
        2,
        "a face names a vertex the file does not have."},
+      {"one triangle: each count in the singular",
+       {d + "one.obj"},
+       0,
+       "Read " + d + "one.obj: 3 dots, 1 triangle (polygons fanned out).\n"},
+      {"one triangle, joined", {d + "one.obj"}, 0, "Joined 1 triangle into 1 convex polygon.\n"},
+      {"one triangle, written", {d + "one.obj"}, 0, "3 dots, 1 triangle -> 1 polygon;"},
       {"a FIFO", {d + "fifo.obj"}, 2, "regular files only"},
       {"a folder", {d + "folder.obj"}, 2, "regular files only"},
   };
