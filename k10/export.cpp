@@ -462,14 +462,17 @@ int RunExport(const std::string& path, const std::string& out, const ExportOptio
   }
   // Each file beside the output (an OBJ's .mtl, a glTF's .bin) is checked before any is
   // written, and written before the file that names it.
-  for (const auto& [name, content] : files) CheckOutput(name, path);
+  for (const auto& [name, content] : files) {
+    CheckOutput(name, path);
+    if (name != out) CheckSideFile(name);
+  }
   for (const auto& [name, content] : files) {
     if (name == out) continue;
     struct stat existing {};
     if (stat(name.c_str(), &existing) == 0) std::fprintf(stderr, "k10: replacing %s.\n", name.c_str());
-    WriteOutput(name, content);
+    WriteOutputKeepingOld(name, content);
   }
-  WriteOutput(out, files.at(out));
+  WriteOutputKeepingOld(out, files.at(out));
   if (mesh.left_out > 0)
     std::fprintf(stderr, "k10: left out %d polygon%s with fewer than 3 vertices.\n", mesh.left_out,
                  mesh.left_out == 1 ? "" : "s");

@@ -1,5 +1,7 @@
 #include "k10/import.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -147,16 +149,42 @@ bool AsWhole(const Topology& now, const Topology& read) {
          now.wound_against <= read.wound_against;
 }
 
+// "1 face", "2 faces".
+std::string Count(uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void SaySurface(const Topology& now, const Topology& read) {
   if (now == Topology{}) {
     std::printf("The surface is closed: every edge lies between two polygons wound alike.\n");
     return;
   }
   std::printf(
-      "The surface is not closed: %d open edges (the file had %d), %d edges on more than two polygons (the "
-      "file had %d), %d edges between polygons wound against each other (the file had %d).\n",
-      now.open_edges, read.open_edges, now.non_manifold_edges, read.non_manifold_edges, now.wound_against,
-      read.wound_against);
+      "The surface is not closed: %s (the file had %d), %s on more than two polygons (the file had %d), %s "
+      "between polygons wound against each other (the file had %d).\n",
+      Count(now.open_edges, "open edge", "open edges").c_str(), read.open_edges,
+      Count(now.non_manifold_edges, "edge", "edges").c_str(), read.non_manifold_edges,
+      Count(now.wound_against, "edge", "edges").c_str(), read.wound_against);
+}
+
+void SayWhatWasLeftOut(const ReadMesh& read) {
+  if (read.dropped_points > 0)
+    std::printf("Left out %s, and the %s on %s.\n",
+                Count(read.dropped_points, "vertex that is not a finite number",
+                      "vertices that are not finite numbers")
+                    .c_str(),
+                Count(read.dropped_faces, "face", "faces").c_str(), read.dropped_points == 1 ? "it" : "them");
+  if (read.files_refused)
+    std::printf("Left out the files it names outside its folder (only files in its own folder are read).\n");
+}
+
+// The output must not replace a file the reader took in: the input, or a file beside it.
+void CheckNotRead(const std::string& out, const ReadMesh& read) {
+  struct stat o {};
+  if (stat(out.c_str(), &o) != 0) return;
+  const FileId id{static_cast<uint64_t>(o.st_dev), static_cast<uint64_t>(o.st_ino)};
+  if (std::find(read.files_read.begin(), read.files_read.end(), id) != read.files_read.end())
+    throw K10Error(out + ": is a file the input needs; write the output to another file.");
 }
 
 }  // namespace
@@ -164,7 +192,9 @@ void SaySurface(const Topology& now, const Topology& read) {
 void RunImport(const std::string& in, const std::string& out, const ImportOptions& options) {
   CheckImportOptions(options);
   CheckOutput(out, in);
-  ImportMesh(ReadMeshCaged(in, options.limits), in, out, options);
+  ReadMesh read = ReadMeshCaged(in, options.limits);
+  CheckNotRead(out, read);
+  ImportMesh(std::move(read), in, out, options);
 }
 
 void CheckImportOptions(const ImportOptions& options) {
@@ -183,15 +213,16 @@ void CheckImportOptions(const ImportOptions& options) {
 
 void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, const ImportOptions& options) {
   TriangleMesh& mesh = read.mesh;
+  if (mesh.triangles.empty()) {
+    SayWhatWasLeftOut(read);
+    throw K10Error(in + ": holds no faces to import.");
+  }
   std::set<unsigned> used;
   for (const Triangle& t : mesh.triangles) used.insert(t.v, t.v + 3);
   const size_t dots_read = used.size(), triangles_read = mesh.triangles.size();
-  std::printf("Read %s: %zu dots, %zu triangles (polygons fanned out).\n", in.c_str(), dots_read,
-              triangles_read);
-  if (read.dropped_points > 0)
-    std::printf("Left out %llu vertices that are not finite numbers, and the %llu faces on them.\n",
-                static_cast<unsigned long long>(read.dropped_points),
-                static_cast<unsigned long long>(read.dropped_faces));
+  std::printf("Read %s: %s, %s (polygons fanned out).\n", in.c_str(), Count(dots_read, "dot", "dots").c_str(),
+              Count(triangles_read, "triangle", "triangles").c_str());
+  SayWhatWasLeftOut(read);
 
   const Placed placed = PlaceAndScale(mesh, options.size, options.keep_origin, in);
   if (placed.offset != std::array<double, 3>{0, 0, 0})
@@ -245,28 +276,30 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
     std::snprintf(line, sizeof line, "%s (error %.2f units)", simplified.simplifier.c_str(),
                   simplified.error);
     simplifier = line;
-    std::printf("Simplified to %zu triangles (error %.2f units), keeping %.0f %% of the surface.\n",
-                simplified.mesh.triangles.size(), simplified.error, 100 * simplified.surface_kept);
+    std::printf("Simplified to %s (error %.2f units), keeping %.0f %% of the surface.\n",
+                Count(simplified.mesh.triangles.size(), "triangle", "triangles").c_str(), simplified.error,
+                100 * simplified.surface_kept);
     if (!simplified.given_up.empty()) std::printf("%s\n", simplified.given_up.c_str());
   }
   if (shape.turned_inside_out) std::printf("Turned every face over: the mesh was wound inward.\n");
   if (shape.collapsed > 0)
-    std::printf("Left out %d triangles that lie on a line or a point once rounded to whole numbers.\n",
-                shape.collapsed);
-  std::printf("Joined %d triangles into %zu convex polygons.\n", shape.triangles, shape.faces.size());
+    std::printf("Left out %s on a line or a point once rounded to whole numbers.\n",
+                Count(shape.collapsed, "triangle that lies", "triangles that lie").c_str());
+  std::printf("Joined %s into %s.\n", Count(shape.triangles, "triangle", "triangles").c_str(),
+              Count(shape.faces.size(), "convex polygon", "convex polygons").c_str());
   if (shape.flat_joins > 0)
     std::printf(
-        "Joined %d pairs of polygons that lie nearly in one plane to fit %d polygons (a corner at most "
+        "Joined %s of polygons that lie nearly in one plane to fit %d polygons (a corner at most "
         "%.2f units off its polygon's plane).\n",
-        shape.flat_joins, options.max_polygons, shape.bend);
+        Count(shape.flat_joins, "pair", "pairs").c_str(), options.max_polygons, shape.bend);
   SaySurface(TopologyOf(shape), read_topology);
 
   PutInObjectArrays(shape);
   SaveObject(out);
   std::map<int, int> ramps;
   for (const Face& f : shape.faces) ramps[f.ramp]++;
-  std::printf("Wrote %s: %zu dots, %zu polygons, colour ramps", out.c_str(), shape.dots.size(),
-              shape.faces.size());
+  std::printf("Wrote %s: %s, %s, colour ramps", out.c_str(), Count(shape.dots.size(), "dot", "dots").c_str(),
+              Count(shape.faces.size(), "polygon", "polygons").c_str());
   for (const auto& [r, n] : ramps) std::printf(" %d", r);
   std::printf(".\n");
   std::printf("Colours:");
@@ -276,7 +309,8 @@ void ImportMesh(ReadMesh read, const std::string& in, const std::string& out, co
     comma = ", ";
   }
   std::printf(".\n");
-  std::printf("In all: %zu -> %zu dots, %zu triangles -> %zu polygons; simplifier: %s; scale %g.\n",
-              dots_read, shape.dots.size(), triangles_read, shape.faces.size(), simplifier.c_str(),
-              placed.factor);
+  std::printf("In all: %zu -> %s, %s -> %s; simplifier: %s; scale %g.\n", dots_read,
+              Count(shape.dots.size(), "dot", "dots").c_str(),
+              Count(triangles_read, "triangle", "triangles").c_str(),
+              Count(shape.faces.size(), "polygon", "polygons").c_str(), simplifier.c_str(), placed.factor);
 }

@@ -83,19 +83,20 @@ size_t Utf8Length(const std::string& text, size_t i) {
   return n;
 }
 
-// A JSON string of text; a byte that is not part of well-formed UTF-8 (a file name can hold
-// any) is written as the character of the same number, so the output is always valid JSON.
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
+// Text with a control byte, or a byte that is not part of well-formed UTF-8 (a file name can
+// hold any), written as \u00XX, the character of the same number, and a backslash (and in
+// JSON a quote) after a backslash: safe on a terminal, and in JSON always valid.
+std::string Escaped(const std::string& text, bool json) {
+  std::string out;
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const size_t n = Utf8Length(text, i);
     if (n > 1) {
       out.append(text, i, n);
-    } else if (c == '"' || c == '\\') {
+    } else if ((json && c == '"') || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (n == 0 || c < 0x20) {
+    } else if (n == 0 || c < 0x20 || c == 0x7f) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
       out += escaped;
@@ -104,8 +105,10 @@ std::string JsonString(const std::string& text) {
     }
     i += std::max<size_t>(n, 1);
   }
-  return out + "\"";
+  return out;
 }
+
+std::string JsonString(const std::string& text) { return "\"" + Escaped(text, true) + "\""; }
 
 const char* StatusName(LoadFailure f) {
   switch (f) {
@@ -140,11 +143,11 @@ void PrintJson(const Summary& s, bool last) {
 
 void PrintText(const Summary& s) {
   if (s.failure != LoadFailure::None) {
-    std::printf("%s: %s\n", StatusName(s.failure), s.refusal.c_str());
+    std::printf("%s: %s\n", StatusName(s.failure), Escaped(s.refusal, false).c_str());
     if (!s.loaded) return;
   }
-  std::printf("%s: %d dot%s, %d polygon%s\n", s.path.c_str(), s.dots, s.dots == 1 ? "" : "s", s.polygons,
-              s.polygons == 1 ? "" : "s");
+  std::printf("%s: %d dot%s, %d polygon%s\n", Escaped(s.path, false).c_str(), s.dots, s.dots == 1 ? "" : "s",
+              s.polygons, s.polygons == 1 ? "" : "s");
   std::printf("  X %d to %d, Y %d to %d, Z %d to %d\n", s.min[0], s.max[0], s.min[1], s.max[1], s.min[2],
               s.max[2]);
   std::printf("  colours:");

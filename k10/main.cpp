@@ -1,5 +1,6 @@
 // k10: KOB objects on the command line, through the editor's own code on the headless machine.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -119,6 +120,18 @@ int main(int argc, char** argv) {
                    "MiB of memory the reader may take, 64-65536")
       ->capture_default_str();
 
+  // CLI11 takes a first word that names no subcommand for a missing one.
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    const std::vector<CLI::App*> commands = {info, render, turntable, exporter, importer};
+    if (std::none_of(commands.begin(), commands.end(), [&](CLI::App* c) { return c->get_name() == word; })) {
+      std::fprintf(stderr,
+                   "k10: %s is not a subcommand: give info, render, turntable, export or import (see k10 "
+                   "--help).\n",
+                   word.c_str());
+      return kBadCommandLine;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -138,6 +151,7 @@ int main(int argc, char** argv) {
     if (*exporter) return RunExport(export_file, export_out, export_options);
     if (*importer) RunImport(import_file, import_out, import_options);
   } catch (const K10Error& e) {
+    std::fflush(stdout);  // what was done comes before why it stopped, also in one pipe
     std::fprintf(stderr, "k10: %s\n", e.what());
     return e.status;
   } catch (const std::bad_alloc&) {

@@ -5,9 +5,12 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <assimp/DefaultLogger.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/LogStream.hpp>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -104,6 +107,29 @@ unsigned long LineQuoted(const std::string& in, const std::string& why) {
   return 0;
 }
 
+// Assimp's glTF reader drops a face that names a vertex past the end of its mesh with no more
+// than a warning; OBJ and PLY refuse such a file, and so k10 refuses it whatever the format.
+class FacesDroppedWatch : public Assimp::LogStream {
+ public:
+  FacesDroppedWatch() {
+    Assimp::DefaultLogger::create(nullptr, Assimp::Logger::NORMAL, 0);
+    Assimp::DefaultLogger::get()->attachStream(this, Assimp::Logger::Warn);
+  }
+  ~FacesDroppedWatch() override {
+    Assimp::DefaultLogger::get()->detachStream(this, Assimp::Logger::Warn);
+    Assimp::DefaultLogger::kill();
+  }
+  FacesDroppedWatch(const FacesDroppedWatch&) = delete;
+  FacesDroppedWatch& operator=(const FacesDroppedWatch&) = delete;
+  void write(const char* message) override {
+    seen_ = seen_ || std::strstr(message, "out-of-range indices") != nullptr;
+  }
+  bool Seen() const { return seen_; }
+
+ private:
+  bool seen_ = false;
+};
+
 }  // namespace
 
 std::string NotReadableSentence(const std::string& in, const std::string& why, bool known_format) {
@@ -131,14 +157,18 @@ std::string NotReadableSentence(const std::string& in, const std::string& why, b
 }
 
 ReadMesh ReadMeshFile(const std::string& in) {
+  FacesDroppedWatch dropped;
   Assimp::Importer importer;
-  auto* files = new ConfinedReadSystem(in, kReaderByteBudget);
+  // Given a bare name, a reader tries the last part of a name the file gives in the current
+  // folder: named with its folder, a file names its other files as it does from anywhere else.
+  const std::string path = in.find('/') == std::string::npos ? "./" + in : in;
+  auto* files = new ConfinedReadSystem(path, kReaderByteBudget);
   importer.SetIOHandler(files);  // the importer owns it
   // Identical positions are merged below, across meshes too. (Assimp's own merging joins
   // vertices of different colours in a PLY file.)
   importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   const aiScene* scene = importer.ReadFile(
-      in, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices | aiProcess_SortByPType);
+      path, aiProcess_ValidateDataStructure | aiProcess_PreTransformVertices | aiProcess_SortByPType);
   if (!scene) {
     if (files->BudgetSpent()) throw K10Error(in + ": cannot read it: it needs more than 1 GiB of files.", 2);
     const std::string why = importer.GetErrorString();
@@ -148,6 +178,8 @@ ReadMesh ReadMeshFile(const std::string& in) {
     const bool known = dot != std::string::npos && importer.IsExtensionSupported(in.substr(dot));
     throw K10Error(NotReadableSentence(in, why, known), 2);
   }
+  if (dropped.Seen())
+    throw K10Error(in + ": cannot read it: a face names a vertex the file does not have.", 2);
   MeshReading reading;
   for (unsigned m = 0; m < scene->mNumMeshes; m++) {
     const aiMesh* source = scene->mMeshes[m];
@@ -157,7 +189,7 @@ ReadMesh ReadMeshFile(const std::string& in) {
     AddMeshArrays(reading, ArraysOf(*source, material, IsGltf(in), arrays));
   }
   ReadMesh& read = reading.read;
-  const TriangleMesh& mesh = read.mesh;
-  if (mesh.triangles.empty()) throw K10Error(in + ": holds no faces to import.");
+  read.files_refused = files->Refused();
+  read.files_read = files->Opened();
   return read;
 }

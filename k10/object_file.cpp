@@ -42,4 +42,4 @@ int ColoursOutside(const K10Object& object) {
   return count;
 }
 
-void SaveObject(const std::string& path) { WriteOutput(path, BytesWritten(path, WriteK10)); }
+void SaveObject(const std::string& path) { WriteOutputKeepingOld(path, BytesWritten(path, WriteK10)); }

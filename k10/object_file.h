@@ -13,5 +13,5 @@ int LoadObject(const std::string& path);
 int StatusOf(LoadFailure failure);
 // The polygons whose colours are outside 1..15.
 int ColoursOutside(const K10Object& object);
-// Writes the object to path; throws K10Error when it cannot.
+// Writes the object to path, keeping a replaced file as a copy; throws K10Error when it cannot.
 void SaveObject(const std::string& path);

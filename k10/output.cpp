@@ -8,6 +8,7 @@
 
 #include "k10/error.h"
 #include "platform/host/savefile.h"
+#include "ui/recovery.h"
 
 void CheckOutput(const std::string& out, const std::string& in) {
   if (out.empty()) throw K10Error("The output needs a name.");
@@ -36,8 +37,17 @@ std::vector<uint8_t> BytesWritten(const std::string& out, const std::function<bo
   return content;
 }
 
-void WriteOutput(const std::string& path, const std::vector<uint8_t>& content) {
-  const SaveResult result = SaveFile(path, content);
+void CheckSideFile(const std::string& path) {
+  struct stat s {};
+  if (lstat(path.c_str(), &s) == 0 && S_ISLNK(s.st_mode))
+    throw K10Error(path +
+                   ": is a symbolic link; k10 writes a file beside the output only as a file of its own.");
+}
+
+namespace {
+
+void Write(const std::string& path, const std::vector<uint8_t>& content, const OldContentKeeper& keeper) {
+  const SaveResult result = SaveFile(path, content, keeper);
   const std::string why = std::strerror(result.error);
   switch (result.outcome) {
     case SaveOutcome::Saved: return;
@@ -51,4 +61,16 @@ void WriteOutput(const std::string& path, const std::vector<uint8_t>& content) {
                      ": not written: in a shared folder a link is followed only when it is yours or the "
                      "folder owner's.");
   }
+}
+
+}  // namespace
+
+void WriteOutput(const std::string& path, const std::vector<uint8_t>& content) {
+  Write(path, content, nullptr);
+}
+
+void WriteOutputKeepingOld(const std::string& path, const std::vector<uint8_t>& content) {
+  Write(path, content, [&content](const std::string& name, const std::vector<uint8_t>* old, int error) {
+    KeepReplacedCopy(name, old, error, content);
+  });
 }

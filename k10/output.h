@@ -14,3 +14,9 @@ void CheckOutput(const std::string& out, const std::string& in);
 std::vector<uint8_t> BytesWritten(const std::string& out, const std::function<bool(FILE*)>& write);
 // Saves content as path through the safe save; throws K10Error when it cannot.
 void WriteOutput(const std::string& path, const std::vector<uint8_t>& content);
+// The same, for the files of an import or an export: an existing file whose bytes differ is
+// first kept as a replaced copy, as the editor's save keeps one.
+void WriteOutputKeepingOld(const std::string& path, const std::vector<uint8_t>& content);
+// Throws K10Error when a file written beside the output (an OBJ's .mtl, a glTF's .bin) is a
+// symbolic link: the user named the output, not where a link beside it leads.
+void CheckSideFile(const std::string& path);

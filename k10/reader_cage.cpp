@@ -27,7 +27,10 @@ namespace {
 enum Kind : uint32_t { kMesh = 0x4b31304d, kSentence = 0x4b313053, kOutOfMemory = 0x4b31304f };
 constexpr uint64_t kMostPoints = uint64_t{1} << 24;
 constexpr uint64_t kMostTriangles = uint64_t{1} << 24;
+constexpr uint64_t kMostFiles = uint64_t{1} << 16;
 constexpr size_t kMostSentence = 4096;
+// Points, triangles, dropped points, dropped faces, a file refused, files read.
+constexpr size_t kCounts = 6;
 constexpr int kClockGrace = 2;  // seconds on the clock past the processor limit
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -70,12 +73,14 @@ void SendSentence(int fd, uint32_t kind, int status, const std::string& text) {
   for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, SIG_DFL);
   try {
     const ReadMesh read = ReadMeshFile(in);
-    const uint64_t counts[4] = {read.mesh.points.size(), read.mesh.triangles.size(), read.dropped_points,
-                                read.dropped_faces};
+    const uint64_t counts[kCounts] = {read.mesh.points.size(),      read.mesh.triangles.size(),
+                                      read.dropped_points,          read.dropped_faces,
+                                      read.files_refused ? 1u : 0u, read.files_read.size()};
     Put(fd, kMesh);
     WriteAll(fd, counts, sizeof counts);
     WriteAll(fd, read.mesh.points.data(), read.mesh.points.size() * sizeof read.mesh.points[0]);
     WriteAll(fd, read.mesh.triangles.data(), read.mesh.triangles.size() * sizeof read.mesh.triangles[0]);
+    WriteAll(fd, read.files_read.data(), read.files_read.size() * sizeof read.files_read[0]);
   } catch (const K10Error& e) {
     SendSentence(fd, kSentence, e.status, e.what());
   } catch (const std::bad_alloc&) {
@@ -99,7 +104,8 @@ struct Reply {
 };
 
 Reply ReadReply(int fd, pid_t child, const ReaderLimits& limits) {
-  constexpr size_t kMostBytes = 64 + kMostPoints * 12 + kMostTriangles * sizeof(Triangle);
+  constexpr size_t kMostBytes =
+      64 + kMostPoints * 12 + kMostTriangles * sizeof(Triangle) + kMostFiles * sizeof(FileId);
   Reply reply;
   const double deadline = Now() + limits.seconds + kClockGrace;
   char buffer[65536];
@@ -162,16 +168,19 @@ ReadMesh MeshOf(const std::vector<uint8_t>& bytes, const ReaderLimits& limits) {
       throw GaveUp("it needed more than " + std::to_string(limits.memory_mib) + " MiB of memory");
     throw K10Error(text, status);
   }
-  uint64_t counts[4];
+  uint64_t counts[kCounts];
   if (kind != kMesh || !c.Take(counts, sizeof counts)) throw garbled;
-  if (counts[0] > kMostPoints || counts[1] > kMostTriangles || counts[1] == 0) throw garbled;
+  if (counts[0] > kMostPoints || counts[1] > kMostTriangles || counts[5] > kMostFiles) throw garbled;
   ReadMesh read;
   read.mesh.points.resize(counts[0]);
   read.mesh.triangles.resize(counts[1]);
   read.dropped_points = counts[2];
   read.dropped_faces = counts[3];
+  read.files_refused = counts[4] != 0;
+  read.files_read.resize(counts[5]);
   if (!c.Take(read.mesh.points.data(), counts[0] * sizeof read.mesh.points[0]) ||
-      !c.Take(read.mesh.triangles.data(), counts[1] * sizeof read.mesh.triangles[0]) || !c.AtEnd())
+      !c.Take(read.mesh.triangles.data(), counts[1] * sizeof read.mesh.triangles[0]) ||
+      !c.Take(read.files_read.data(), counts[5] * sizeof read.files_read[0]) || !c.AtEnd())
     throw garbled;
   for (const auto& p : read.mesh.points)
     for (float v : p)

@@ -70,16 +70,23 @@ std::string ConfinedReadSystem::Allowed(const char* file) const {
   // Any other file is named by the reader as the input's folder followed by a name the
   // file gave, which must stay below it: not absolute, no "..".
   const std::string name = file;
-  if (name != input_) {
-    if (name.compare(0, folder_.size(), folder_) != 0 || name.size() == folder_.size()) return "";
-    const std::string rest = name.substr(folder_.size());
-    if (rest[0] == '/' || ("/" + rest + "/").find("/../") != std::string::npos) return "";
-  }
   const std::string resolved = Resolved(name);
+  // Readers try many spellings of a name, most of them leading nowhere: only a refused name
+  // of a file that is there counts.
+  const auto refuse = [&] {
+    refused_ = refused_ || !resolved.empty();
+    return std::string();
+  };
+  if (name != input_) {
+    if (name.compare(0, folder_.size(), folder_) != 0 || name.size() == folder_.size()) return refuse();
+    const std::string rest = name.substr(folder_.size());
+    if (rest[0] == '/' || ("/" + rest + "/").find("/../") != std::string::npos) return refuse();
+  }
+  if (resolved.empty()) return "";
   // Links are resolved first, so neither ".." nor a link leads out of the root.
-  if (resolved.size() <= root_.size() || resolved.compare(0, root_.size(), root_) != 0) return "";
+  if (resolved.size() <= root_.size() || resolved.compare(0, root_.size(), root_) != 0) return refuse();
   struct stat s {};
-  if (stat(resolved.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return "";
+  if (stat(resolved.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return refuse();
   return resolved;
 }
 
@@ -107,6 +114,7 @@ Assimp::IOStream* ConfinedReadSystem::Open(const char* file, const char* mode) {
     }
     budget_ -= size;
     charged_.insert(resolved);
+    opened_.push_back({static_cast<uint64_t>(s.st_dev), static_cast<uint64_t>(s.st_ino)});
   }
   fcntl(fd, F_SETFL, 0);
   return new FdStream(fd, static_cast<size_t>(size));

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "k10/mesh_read.h"
 
 constexpr uint64_t kReaderByteBudget = uint64_t{1} << 30;  // 1 GiB
 
@@ -19,6 +22,10 @@ class ConfinedReadSystem : public Assimp::IOSystem {
 
   // True when a file was refused because the budget was spent.
   bool BudgetSpent() const { return budget_spent_; }
+  // True when a file that is there was refused for where it lies or what it is.
+  bool Refused() const { return refused_; }
+  // Every file opened, each once.
+  const std::vector<FileId>& Opened() const { return opened_; }
 
  private:
   // The resolved name of file when it is a regular file inside the root, else empty.
@@ -30,4 +37,6 @@ class ConfinedReadSystem : public Assimp::IOSystem {
   uint64_t budget_;
   std::set<std::string> charged_;  // the files the budget has paid for
   bool budget_spent_ = false;
+  mutable bool refused_ = false;  // Exists() is const, and refuses too
+  std::vector<FileId> opened_;
 };

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ui/current_file.h"
 #include "ui/filemenu.h"
 #include "ui/recovery.h"
+#include "ui/startfile.h"
 
 namespace {
 
@@ -116,6 +118,37 @@ TEST_F(MeshDialogTest, RefusedImportKeepsTheObject) {
     EXPECT_EQ(NumOfDots, 2);
   }
   EXPECT_TRUE(ScreenHasRow("Cannot open input file."));
+}
+
+// kob FILE on a mesh that does not import: standard error gives k10's reason in kob's one
+// line, and the text screen gives it after what k10 read.
+TEST_F(MeshDialogTest, AFailedImportAtStartGivesK10sReason) {
+  WriteFileBytes("garbage.obj", {'\x01', '\x02', 'x', '\n'});
+  WriteFileBytes("line.obj",
+                 {'v', ' ', '0', ' ', '0', ' ', '0', '\n', 'v', ' ', '1', ' ', '1', ' ', '1', '\n',
+                  'v', ' ', '2', ' ', '2', ' ', '2', '\n', 'f', ' ', '1', ' ', '2', ' ', '3', '\n'});
+  struct Case {
+    const char* name;
+    const char* reason;  // what follows "kob: NAME: "
+    const char* read;    // a line of k10's that comes before its reason on the screen, or null
+  };
+  for (const Case& c :
+       {Case{"garbage.obj", "cannot read it: the file is not a readable OBJ", nullptr},
+        Case{"line.obj", "cannot be simplified to within 300 dots and 400 polygons", "Read line.obj"}}) {
+    SCOPED_TRACE(c.name);
+    NewObject();
+    FileToOpenAtStart = c.name;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(LoadFileToOpenAtStart(), ScriptExhausted);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(std::string("kob: ") + c.name + ": " + c.reason, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::string screen = ScreenText();
+    const size_t reason = screen.find(std::string("k10: ") + c.name + ": " + c.reason);
+    EXPECT_NE(reason, std::string::npos) << screen;
+    if (c.read) EXPECT_LT(screen.find(c.read), reason) << screen;
+  }
+  FileToOpenAtStart = nullptr;
 }
 
 }  // namespace

@@ -104,19 +104,30 @@ std::string MemoryLimitText(uint64_t bytes) {
   return std::to_string(bytes / kMb) + " MiB";
 }
 
-// What k10 said, its first lines as the text screen can show them.
-void ShowWhatItSaid(const std::string& output) {
-  size_t shown = 0;
-  for (size_t start = 0; start < output.size() && shown < kLinesShown;) {
+constexpr const char* kK10Mark = "k10: ";  // how k10 begins the sentence it ends on
+
+void ShowLine(std::string line) {
+  line = ShownFileName(line);
+  if (line.size() > kLineWidth) line.resize(kLineWidth);
+  cprintf("%s\n", line.c_str());
+}
+
+// What k10 said, its first lines as the text screen can show them, and after them the
+// sentence it stopped on, if any, which is returned (without k10's mark).
+std::string ShowWhatItSaid(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string failure;
+  for (size_t start = 0; start < output.size();) {
     size_t end = output.find('\n', start);
     if (end == std::string::npos) end = output.size();
-    std::string line = ShownFileName(output.substr(start, end - start));
+    const std::string line = output.substr(start, end - start);
     start = end + 1;
-    if (line.empty()) continue;
-    if (line.size() > kLineWidth) line.resize(kLineWidth);
-    cprintf("%s\n", line.c_str());
-    shown++;
+    if (line.compare(0, std::strlen(kK10Mark), kK10Mark) == 0) failure = line.substr(std::strlen(kK10Mark));
+    else if (!line.empty() && lines.size() < kLinesShown) lines.push_back(line);
   }
+  for (const std::string& line : lines) ShowLine(line);
+  if (!failure.empty()) ShowLine(kK10Mark + failure);
+  return failure;
 }
 
 // Why k10 gave nothing, when it did not say so itself.
@@ -156,7 +167,7 @@ void ReadImportLimits() {
 bool IsMeshImportName(const std::string& name) { return HasExtensionOf(name, kImportExtensions); }
 bool IsMeshExportName(const std::string& name) { return HasExtensionOf(name, kExportExtensions); }
 
-bool ImportMeshAndReport(const std::string& host_path) {
+bool ImportMeshAndReport(const std::string& host_path, std::string* reason) {
   cprintf("\n\n");
   if (!RegularFile(host_path)) {  // a FIFO or a device would hold the child up for ever
     cprintf("Cannot open input file.\n");
@@ -172,8 +183,9 @@ bool ImportMeshAndReport(const std::string& host_path) {
       {"import", host_path, "-o", folder.File(), "--time-limit", std::to_string(import_limits.cpu_seconds),
        "--memory-limit", std::to_string(import_limits.memory_bytes / kMb)},
       import_limits);
-  ShowWhatItSaid(run.output);
+  const std::string failure = ShowWhatItSaid(run.output);
   if (!run.ran || run.signal != 0 || run.exit_status != 0) {
+    if (reason) *reason = failure;
     ReportFailedRun(run, "imports meshes", import_limits);
     return false;
   }

@@ -11,8 +11,9 @@ bool IsMeshExportName(const std::string& name);
 
 // Imports the host file into the editor and reports on the text screen: what the import
 // said, then "Object loaded." or why not. The object has no current file and counts as
-// changed. False when the object in memory was kept.
-bool ImportMeshAndReport(const std::string& host_path);
+// changed. False when the object in memory was kept, with k10's sentence on why in *reason
+// (when given; empty when k10 gave none).
+bool ImportMeshAndReport(const std::string& host_path, std::string* reason = nullptr);
 // Writes the object to the host file in its format and reports; the current file and the
 // changed mark stay as they were.
 void ExportMeshAndReport(const std::string& host_path, const char* typed);

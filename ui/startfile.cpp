@@ -1,6 +1,7 @@
 #include "ui/startfile.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/dos/conio.h"
 #include "platform/dos/xlib.h"
@@ -32,8 +33,15 @@ void ShowFailedLoad(const LoadedObject& loaded) {
 void ImportAtStart() {
   x_text_mode();
   cprintf("LOAD OBJECT\n===========\n\n");
-  if (!ImportMeshAndReport(FileToOpenAtStart))
-    std::fprintf(stderr, "kob: %s: the import gave no object.\n", FileToOpenAtStart);
+  std::string reason;
+  if (!ImportMeshAndReport(FileToOpenAtStart, &reason)) {
+    // k10's sentence names the file first, as kob's line does.
+    const std::string named = std::string(FileToOpenAtStart) + ": ";
+    if (reason.compare(0, named.size(), named) == 0) reason.erase(0, named.size());
+    std::fprintf(stderr, "kob: %s: %s\n", FileToOpenAtStart,
+                 reason.empty() ? "the import gave no object." : reason.c_str());
+    std::fflush(stderr);
+  }
   cprintf("\n\nPress any key to return to editor");
   getch();
   EnterGraphicsScreen();

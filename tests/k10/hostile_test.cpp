@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -128,19 +130,56 @@ TEST(K10Hostile, MeshesTooSmallFlatOrNotFiniteAreTakenOrRefusedInOneSentence) {
   WriteText(d + "nan.obj",
             "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nv nan 0 0\n"
             "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\nf 1 5 2\n");
+  // Coordinates past the range of a float, or infinite: every face goes, and is counted.
+  WriteText(d + "huge.obj", "v 1e308 0 0\nv -1e308 0 0\nv 0 1e308 0\nv 0 0 1e308\nf 1 3 2\nf 1 2 4\n");
+  WriteText(d + "inf.obj", "v inf 0 0\nv 0 -inf 0\nv 0 0 1e400\nv 0 0 0\nf 1 2 3\nf 1 2 4\n");
+  // A glTF triangle whose last index is past the 4 vertices (Assimp drops it with a warning).
+  std::string buffer(72, '\0');
+  const float points[12] = {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10};
+  const uint16_t indices[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 60000};
+  std::memcpy(buffer.data(), points, sizeof points);
+  std::memcpy(buffer.data() + 48, indices, sizeof indices);
+  WriteText(d + "past.bin", buffer);
+  WriteText(
+      d + "past.gltf",
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}],)"
+      R"("buffers":[{"uri":"past.bin","byteLength":72}],"bufferViews":[{"buffer":0,"byteLength":48},)"
+      R"({"buffer":0,"byteOffset":48,"byteLength":24}],"accessors":[{"bufferView":0,"componentType":5126,)"
+      R"("count":4,"type":"VEC3","min":[0,0,0],"max":[10,10,10]},)"
+      R"({"bufferView":1,"componentType":5123,"count":12,"type":"SCALAR"}]})");
+  WriteText(d + "one.obj", "v 0 0 0\nv 10 0 0\nv 0 10 0\nf 1 2 3\n");
   ASSERT_EQ(mkfifo((d + "fifo.obj").c_str(), 0600), 0);
   fs::create_directory(d + "folder.obj");
   struct Case {
     const char* name;
     std::vector<std::string> args;
     int status;
-    const char* says;
+    std::string says;
   } cases[] = {
       {"three vertices in a line", {d + "line.obj"}, 1, "cannot be simplified"},
       {"a vertex that is not a number",
        {d + "nan.obj"},
        0,
-       "Left out 1 vertices that are not finite numbers, and the 1 faces on them."},
+       "Left out 1 vertex that is not a finite number, and the 1 face on it."},
+      {"coordinates past a float's range",
+       {d + "huge.obj"},
+       1,
+       "vertices that are not finite numbers, and the 2 faces on them."},
+      {"infinite coordinates",
+       {d + "inf.obj"},
+       1,
+       "vertices that are not finite numbers, and the 2 faces on them."},
+      {"a glTF index past the vertices",
+       {d + "past.gltf"},
+       2,
+       "a face names a vertex the file does not have."},
+      {"one triangle: each count in the singular",
+       {d + "one.obj"},
+       0,
+       "Read " + d + "one.obj: 3 dots, 1 triangle (polygons fanned out).\n"},
+      {"one triangle, joined", {d + "one.obj"}, 0, "Joined 1 triangle into 1 convex polygon.\n"},
+      {"one triangle, written", {d + "one.obj"}, 0, "3 dots, 1 triangle -> 1 polygon;"},
       {"a FIFO", {d + "fifo.obj"}, 2, "regular files only"},
       {"a folder", {d + "folder.obj"}, 2, "regular files only"},
   };
@@ -266,6 +305,152 @@ TEST(K10Hostile, SidecarsReplacedAreSaidInOneLine) {
     EXPECT_NE(refused.err.find("k10 writes regular files only"), std::string::npos) << refused.err;
     EXPECT_FALSE(FileExists(out));
   }
+}
+
+// The names a file gives for its other files lead to the same files whether the input is
+// named bare, with "./" or in full: never out of its folder, and a refused material library
+// is said.
+TEST(K10Hostile, OtherFilesAreReadAlikeHoweverTheInputIsNamed) {
+  ScratchDir dir("k10-spelling");
+  const std::string in = dir.path() + "/in", outside = dir.path() + "/outside";
+  fs::create_directories(in);
+  fs::create_directories(outside);
+  const std::string gltf = CubeGltf(outside);
+  // A file of the name the reader would take in the input's own folder, were it to drop the path.
+  fs::copy_file(outside + "/cube.bin", in + "/other.bin");
+  WriteText(in + "/red.mtl", "newmtl red\nKd 1 0 0\n");
+  WriteText(outside + "/red.mtl", "newmtl red\nKd 0 0 1\n");
+  const std::string tetrahedron =
+      "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nusemtl red\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+  const std::string refused = "Left out the files it names outside its folder";
+  struct Case {
+    const char* file;
+    std::string content;
+    int status;
+    const char* says;  // on standard output when status 0, else on standard error
+    bool refusal_said;
+  } cases[] = {
+      {"near.obj", "mtllib red.mtl\n" + tetrahedron, 0, "colour ramps 2.", false},
+      {"up.obj", "mtllib ../outside/red.mtl\n" + tetrahedron, 0, "colour ramps 11.", true},
+      {"up.gltf", Replaced(gltf, "\"cube.bin\"", "\"../../somewhere/else/other.bin\""), 2, "could not open",
+       false},
+      {"absolute.gltf", Replaced(gltf, "\"cube.bin\"", "\"/somewhere/else/other.bin\""), 2, "could not open",
+       false},
+      {"scheme.gltf", Replaced(gltf, "\"cube.bin\"", "\"file:///somewhere/other.bin\""), 2, "could not open",
+       false},
+      {"escaped.gltf", Replaced(gltf, "\"cube.bin\"", "\"%2e%2e/somewhere/other.bin\""), 2, "could not open",
+       false},
+      {"backslash.gltf", Replaced(gltf, "\"cube.bin\"", "\"..\\\\somewhere\\\\other.bin\""), 2,
+       "could not open", false},
+  };
+  for (const Case& c : cases) {
+    WriteText(in + "/" + c.file, c.content);
+    for (const std::string& name : {std::string(c.file), "./" + std::string(c.file), in + "/" + c.file}) {
+      SCOPED_TRACE(name);
+      const RunResult r = RunK10({"import", name, "-o", dir.path() + "/out.k10"}, in);
+      EXPECT_EQ(r.status, c.status) << r.out << r.err;
+      EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
+      EXPECT_EQ(r.out.find(refused) != std::string::npos, c.refusal_said) << r.out;
+      std::remove((dir.path() + "/out.k10").c_str());
+    }
+  }
+}
+
+// An import never writes over a file its input needs, by any name that leads to it: the
+// input's glTF buffer or OBJ materials stay as they were.
+TEST(K10Hostile, ImportRefusesToWriteOverAFileItsInputReads) {
+  ScratchDir dir("k10-own-sidecar");
+  const std::string d = dir.path() + "/";
+  CubeGltf(dir.path());
+  fs::create_directory(d + "sub");
+  WriteText(d + "t.obj",
+            "mtllib sub/green.mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nusemtl green\n"
+            "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n");
+  WriteText(d + "sub/green.mtl", "newmtl green\nKd 0 1 0\n");
+  fs::create_symlink(d + "cube.bin", d + "link.bin");
+  fs::create_hard_link(d + "sub/green.mtl", d + "hard.mtl");
+  struct Case {
+    std::string input, output, needed;
+  } cases[] = {
+      {d + "cube.gltf", d + "cube.bin", d + "cube.bin"},
+      {d + "cube.gltf", d + "link.bin", d + "cube.bin"},
+      {d + "t.obj", d + "sub/green.mtl", d + "sub/green.mtl"},
+      {d + "t.obj", d + "sub/../sub/green.mtl", d + "sub/green.mtl"},
+      {d + "t.obj", d + "hard.mtl", d + "sub/green.mtl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string before = Slurp(c.needed);
+    const RunResult r = RunK10({"import", c.input, "-o", c.output});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "k10: " + c.output + ": is a file the input needs; write the output to another file.\n");
+    EXPECT_EQ(Slurp(c.needed), before);
+  }
+  EXPECT_EQ(RunK10({"import", d + "cube.gltf", "-o", d + "again.k10"}).status, 0);
+}
+
+// An export never writes a side file through a symbolic link, and a side file or an output
+// it replaces, whose bytes differ, is kept first as a replaced copy in the state folder.
+TEST(K10Hostile, ReplacedOutputsAreKeptAndSideFilesNeverFollowALink) {
+  ScratchDir dir("k10-kept");
+  const std::string d = dir.path() + "/", state = d + "state";
+  const char* const old_state = std::getenv("XDG_STATE_HOME");
+  const std::string saved_state = old_state ? old_state : "";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const auto copies = [&] {
+    std::vector<std::string> names;
+    if (fs::exists(state + "/kob"))
+      for (const auto& entry : fs::directory_iterator(state + "/kob")) names.push_back(Slurp(entry.path()));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Case {
+    const char* output;  // the user's own bytes are in here, or in side when given
+    const char* side;
+    std::vector<std::string> command;
+  } cases[] = {
+      {"ship.obj", "ship.mtl", {"export", SampleObject("ship.k10"), "-o"}},
+      {"ship.gltf", "ship.bin", {"export", SampleObject("ship.k10"), "-o"}},
+      {"ship.ply", nullptr, {"export", SampleObject("ship.k10"), "-o"}},
+      {"cube.k10", nullptr, {"import", d + "ship.obj", "-o"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string mine = d + (c.side ? c.side : c.output);
+    std::vector<std::string> args = c.command;
+    args.push_back(d + c.output);
+    WriteText(mine, "the user's own notes\n");
+    const std::vector<std::string> before = copies();
+    const RunResult r = RunK10(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("The old " + mine + " was kept in " + state + "/kob/replaced-"), std::string::npos)
+        << r.out;
+    std::vector<std::string> after = copies();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_NE(std::find(after.begin(), after.end(), "the user's own notes\n"), after.end());
+    // The same bytes again are no loss: no copy.
+    EXPECT_EQ(RunK10(args).out.find("was kept in"), std::string::npos);
+    EXPECT_EQ(copies().size(), after.size());
+  }
+  // A side file that is a link, to a file outside the output's folder or to none.
+  fs::create_directory(d + "out");
+  WriteText(d + "victim.txt", "precious");
+  fs::create_symlink("../victim.txt", d + "out/ship.bin");
+  fs::create_symlink("../nothing.txt", d + "out/ship.mtl");
+  for (const char* out : {"out/ship.gltf", "out/ship.obj"}) {
+    SCOPED_TRACE(out);
+    const RunResult r = RunK10({"export", SampleObject("ship.k10"), "-o", d + out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(
+        r.err.find(": is a symbolic link; k10 writes a file beside the output only as a file of its own."),
+        std::string::npos)
+        << r.err;
+    EXPECT_FALSE(FileExists(d + out));
+  }
+  EXPECT_EQ(Slurp(d + "victim.txt"), "precious");
+  EXPECT_FALSE(fs::exists(d + "nothing.txt"));
+  if (old_state) setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+  else unsetenv("XDG_STATE_HOME");
 }
 
 // Each file gets the same status from every command: 2 when it cannot be opened or read,

@@ -68,7 +68,8 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
     const char* program;
     std::vector<std::string> args;
     int status;
-    const char* out;  // expected at the start of standard output, or null
+    const char* out;            // expected at the start of standard output, or null
+    const char* err = nullptr;  // expected as standard error, or null
   } cases[] = {
       {"k10 --help", K10_BINARY, {"--help"}, 0, "k10: show, convert and import"},
       {"k10 --version", K10_BINARY, {"--version"}, 0, "k10 1."},
@@ -76,7 +77,12 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
       {"kob --help", KOB_BINARY, {"--help"}, 0, "KOB, a keyboard-driven editor"},
       {"kob --version", KOB_BINARY, {"--version"}, 0, "kob 1."},
       {"k10 without a command", K10_BINARY, {}, 2, nullptr},
-      {"k10 unknown command", K10_BINARY, {"paint"}, 2, nullptr},
+      {"k10 unknown command",
+       K10_BINARY,
+       {"paint"},
+       2,
+       nullptr,
+       "k10: paint is not a subcommand: give info, render, turntable, export or import (see k10 --help).\n"},
       {"k10 render without -o", K10_BINARY, {"render", "x.k10"}, 2, nullptr},
       {"k10 render bad view",
        K10_BINARY,
@@ -112,6 +118,7 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_EQ(r.err.substr(r.err.size() - 2), ".\n") << r.err;
     }
+    if (c.err) EXPECT_EQ(r.err, c.err);
   }
   EXPECT_FALSE(FileExists(dir.path() + "/x.png"));
   EXPECT_FALSE(FileExists(dir.path() + "/x.gif"));

@@ -253,6 +253,14 @@ TEST(K10Faults, JsonNamesEveryFileWithItsControlBytesEscaped) {
     const RunResult r = RunK10({"info", "--json", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(JsonFileName(r.out), file);
+    // The text for a terminal names it with the same escapes: no control byte but the line ends.
+    const RunResult text = RunK10({"info", file});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(std::count_if(text.out.begin(), text.out.end(),
+                            [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7f; }),
+              0)
+        << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 4) << text.out;
   }
 }
 

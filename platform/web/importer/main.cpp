@@ -45,7 +45,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kob_import_run(const char* in, const char* o
   unlink(out);
   int status = 0;
   try {
-    if (reading.read.mesh.triangles.empty()) throw K10Error(std::string(in) + ": holds no faces to import.");
     ImportMesh(std::move(reading.read), in, out, ImportOptions{});
   } catch (const K10Error& error) {
     std::fprintf(stderr, "%s\n", error.what());
