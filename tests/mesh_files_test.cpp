@@ -146,7 +146,9 @@ TEST_F(MeshDialogTest, AFailedImportAtStartGivesK10sReason) {
     const std::string screen = ScreenText();
     const size_t reason = screen.find(std::string("k10: ") + c.name + ": " + c.reason);
     EXPECT_NE(reason, std::string::npos) << screen;
-    if (c.read) EXPECT_LT(screen.find(c.read), reason) << screen;
+    if (c.read) {
+      EXPECT_LT(screen.find(c.read), reason) << screen;
+    }
   }
   FileToOpenAtStart = nullptr;
 }

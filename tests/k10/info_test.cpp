@@ -118,7 +118,9 @@ TEST(CommandLines, HelpAndVersionAndOneSentenceErrors) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_EQ(r.err.substr(r.err.size() - 2), ".\n") << r.err;
     }
-    if (c.err) EXPECT_EQ(r.err, c.err);
+    if (c.err) {
+      EXPECT_EQ(r.err, c.err);
+    }
   }
   EXPECT_FALSE(FileExists(dir.path() + "/x.png"));
   EXPECT_FALSE(FileExists(dir.path() + "/x.gif"));
