@@ -481,6 +481,17 @@ test('a page left with a changed object keeps it as a recovery copy', async t =>
       await open(next);
       return next;
     }],
+    // The folder's store is not done when the document goes: the page keeps the copy too.
+    ['the page reloaded', async page => {
+      await page.reload();
+      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      return page;
+    }],
+    ['the tab sent to another address, and back', async page => {
+      await page.goto(base.replace('kob.html', 'icon.svg'));
+      await open(page);
+      return page;
+    }],
   ];
   for (const [what, leave] of ways) {
     await t.test(what, async () => {
