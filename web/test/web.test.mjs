@@ -771,8 +771,10 @@ test('uploads are capped and their names cleaned as the folder\'s listing shows 
     ['dots alone become upload.k10', '...', null, 'upload.k10 is in the folder, named as the listing shows it.', 'upload.k10'],
     ['a hidden file is not put in the folder, and says so', '.secret.k10', null,
      '.secret.k10: its name starts with a dot, which hides a file, so it is not put in the folder.', null],
-    ['a name with a folder in it keeps its last part', 'dir\\part.k10', null,
+    ['a name with a folder in it keeps its last part', 'dir/part.k10', null,
      'part.k10 is in the folder, named as the listing shows it.', 'part.k10'],
+    // Only '/' separates: a backslash is part of a name, so this one replaces no house.k10.
+    ['a backslash stays in the name', 'old\\house.k10', null, 'old\\house.k10 is in the folder.', 'old\\house.k10'],
   ];
   for (const [what, name, size, said, stored] of cases) {
     const result = await page.evaluate(async (name, size, house) => {
