@@ -45,6 +45,7 @@ EM_ASYNC_JS(void, kob_mount_files, (char* sentence, int size), {
       return call.apply(this, arguments);
     };
   }
+  await Module.kobFolderHere();
 });
 // clang-format on
 

@@ -255,6 +255,56 @@ test('a second page waits for the folder until the first is closed, then finds w
   await second.close();
 });
 
+// Until it holds the folder the page's program does not run: what is typed or clicked then
+// must not act once it starts, and files given to it must not be lost.
+test('a waiting page keeps no keys and gives no link, and the files given to it join the folder as it starts', async () => {
+  const first = await browser.newPage();
+  await open(first);
+  const second = await browser.newPage();
+  await second.goto(base);
+  await second.waitForFunction(() => Module.kobWaitingForFolder === true, { timeout: 20000 });
+  const waiting = await second.$eval('#kob-status', s => s.textContent);
+  // Typed blind, these would quit the editor as it starts.
+  await second.focus('#kob-canvas');
+  await send(second, [space, text('fq')]);
+  await second.click('#kob-link');
+  assert.equal(await second.$eval('#kob-status', s => s.textContent), waiting);
+
+  const house = fs.readFileSync(path.join(samples, 'house.k10'));
+  const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
+  await second.evaluate(bytes => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped while waiting.k10'));
+    document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, Array.from(house));
+  const chosen = path.join(scratchFolder('kob-chosen-'), 'chosen while waiting.k10');
+  fs.writeFileSync(chosen, cube);
+  await (await second.$('#kob-open')).uploadFile(chosen);
+  await second.waitForFunction(() => /chosen while waiting/.test(document.getElementById('kob-status').textContent));
+  const said = await second.$eval('#kob-status', s => s.textContent);
+  assert.ok(said.startsWith(waiting), said);
+  assert.match(said, /dropped while waiting\.k10, chosen while waiting\.k10: put in the folder when it starts\.$/);
+
+  await first.close();
+  await second.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  assert.equal(await second.$eval('#kob-status', s => s.textContent),
+               'dropped while waiting.k10 is in the folder. chosen while waiting.k10 is in the folder.');
+  await second.focus('#kob-canvas');
+  await send(second, start);
+  await settled(second);
+  const stored = await second.evaluate(() => ['dropped while waiting.k10', 'chosen while waiting.k10']
+    .map(n => Array.from(FS.readFile('/kob/' + n))));
+  assert.deepEqual(stored.map(b => Buffer.from(b)), [house, cube]);
+  assert.equal(await second.$eval('#kob-restart', b => getComputedStyle(b).display), 'none');
+  assert.equal(await second.$eval('#kob-link', b => b.disabled), false);
+  await second.evaluate(async () => {
+    FS.unlink('/kob/dropped while waiting.k10');
+    FS.unlink('/kob/chosen while waiting.k10');
+    await Module.kobSyncFolder(false);
+  });
+  await second.close();
+});
+
 test('an uploaded file loads, and its download link gives the same bytes back', async () => {
   const page = await browser.newPage();
   await open(page);
