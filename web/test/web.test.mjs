@@ -439,6 +439,49 @@ test('the page installs as an app and starts again with no network', async () =>
   await page.close();
 });
 
+// The names of the importer's files the page's worker has stored.
+const kImporterFiles = ['importer-worker.js', 'kob-import.js', 'kob-import.wasm', 'assimpjs.js', 'assimpjs.wasm'];
+const storedImporter = page => page.evaluate(async files => {
+  const stored = [];
+  for (const key of (await caches.keys()).filter(k => k.startsWith('kob-')))
+    for (const f of files) if (await (await caches.open(key)).match(f)) stored.push(f);
+  return stored;
+}, kImporterFiles);
+
+test('a first visit cut short keeps the importer files it got, and the next one stores the rest', async () => {
+  // The first visit gets 256 KiB of each importer file: all of the small ones, a part of
+  // assimpjs.wasm (4 MB).
+  let cutShort = true;
+  const asked = {};
+  const own = await serve(webDir, name => {
+    if (!kImporterFiles.includes(name)) return undefined;
+    asked[name] = (asked[name] ?? 0) + 1;
+    return cutShort ? 256 * 1024 : undefined;
+  });
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${own.address().port}/kob.html`);
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  const small = kImporterFiles.filter(f => f !== 'assimpjs.wasm');
+  for (let i = 0; i < 100 && !(asked['assimpjs.wasm'] && (await storedImporter(page)).length === small.length); i++)
+    await new Promise(r => setTimeout(r, 100));
+  assert.deepEqual(await storedImporter(page), small);
+
+  cutShort = false;
+  await page.reload();
+  for (let i = 0; i < 100 && (await storedImporter(page)).length < kImporterFiles.length; i++)
+    await new Promise(r => setTimeout(r, 100));
+  assert.deepEqual(await storedImporter(page), kImporterFiles);
+  // Each file was fetched until it was stored, and not again.
+  assert.deepEqual(asked, { ...Object.fromEntries(small.map(f => [f, 1])), 'assimpjs.wasm': 2 });
+
+  await new Promise(resolve => { own.close(resolve); own.closeAllConnections(); });
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  const { files, out } = desktopImport('cube.k10', 'offline.obj');
+  assert.match(await dropFiles(page, files), new RegExp(`${out} is in the folder`));
+  await page.close();
+});
+
 test('the served folder holds only what the page serves', () => {
   const files = fs.readdirSync(webDir).sort();
   assert.deepEqual(files, ['assimpjs.js', 'assimpjs.wasm', 'icon.svg', 'importer-worker.js', 'kob-import.js',
