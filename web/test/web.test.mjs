@@ -305,6 +305,40 @@ test('a waiting page keeps no keys and gives no link, and the files given to it 
   await second.close();
 });
 
+// A reload ends the holding page before its next document asks for the folder: that one
+// takes it back from the page that waits, and the other page still waits.
+test('a page reloaded while another waits keeps the folder', async t => {
+  const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
+  const ways = [
+    ['reloaded', page => page.reload()],
+    ['a link opened in it, whose object it shows', page => Promise.all([
+      page.waitForNavigation(), page.evaluate(hash => { location.hash = hash; }, linkTo(cube).slice(base.length))])],
+  ];
+  const first = await browser.newPage();
+  await open(first);
+  const second = await browser.newPage();
+  await second.goto(base);
+  await second.waitForFunction(() => Module.kobWaitingForFolder === true, { timeout: 20000 });
+  await first.bringToFront();  // a tab in the background draws no frames
+  for (const [what, reload] of ways) {
+    await t.test(what, async () => {
+      await reload(first);
+      await first.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      // Past the grace in which the second page would start.
+      await new Promise(r => setTimeout(r, 1500));
+      assert.deepEqual(await second.evaluate(() => [Module.kobWaitingForFolder, Module.kobFrames]), [true, 0]);
+    });
+  }
+  await first.focus('#kob-canvas');
+  await send(first, start);
+  await settled(first);
+  assert.deepEqual(Buffer.from(await objectBytes(first)), cube);
+  await first.close();
+  await second.bringToFront();
+  await second.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await second.close();
+});
+
 test('an uploaded file loads, and its download link gives the same bytes back', async () => {
   const page = await browser.newPage();
   await open(page);
