@@ -22,8 +22,32 @@ self.addEventListener('activate', event => {
     // Only this page's old stores: other pages of the same site keep theirs.
     for (const name of await caches.keys()) if (name.startsWith('kob-') && name !== kStore) await caches.delete(name);
     await self.clients.claim();
-    caches.open(kStore).then(store => store.addAll(Fresh(kImporterFiles))).catch(() => {});
   })());
+});
+
+// Stores each importer file not stored yet, one at a time and each as soon as it arrived, so
+// that a slow visit cut short keeps what it got; the page asks for it at each start, until
+// all are stored. One run at a time.
+let storing = null;
+async function storeImporter() {
+  const store = await caches.open(kStore);
+  for (const file of kImporterFiles) {
+    if (await store.match(file)) continue;
+    try {
+      const fetched = await fetch(Fresh([file])[0]);
+      if (fetched.ok) await store.put(file, fetched);
+    } catch (err) {
+      console.warn(`KOB: ${file} was not stored for imports offline:`, err);
+    }
+  }
+}
+
+// The page's message at its start. Its event keeps the worker running while the files come
+// (an idle worker is stopped), which activate's would not: the page's fetches wait for that.
+self.addEventListener('message', event => {
+  if (event.data !== 'store the importer') return;
+  storing ??= storeImporter().finally(() => { storing = null; });
+  event.waitUntil(storing);
 });
 
 self.addEventListener('fetch', event => {

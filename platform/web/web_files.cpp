@@ -35,6 +35,7 @@ EM_ASYNC_JS(void, kob_mount_files, (char* sentence, int size), {
     }
     FS.writeFile(marker, new Uint8Array(0));
   }
+  if (Module.kobFolderRead) Module.kobTakeLeftCopies();
   FS.chdir(dir);
   // Note every change to the folder, so that only a wait after one stores it.
   for (const name of ["write", "rename", "unlink", "truncate", "ftruncate"]) {
@@ -44,6 +45,7 @@ EM_ASYNC_JS(void, kob_mount_files, (char* sentence, int size), {
       return call.apply(this, arguments);
     };
   }
+  await Module.kobFolderHere();
 });
 // clang-format on
 

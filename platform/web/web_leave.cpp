@@ -3,6 +3,10 @@
 // kept as a recovery copy, as it is when the desktop's window is closed.
 #include <emscripten.h>
 
+#include "platform/host/run_id.h"
 #include "ui/recovery.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void kob_keep_changed_object() { KeepRecoveryCopy(); }
+
+// The page's run id, which names what it leaves in localStorage as it goes.
+extern "C" EMSCRIPTEN_KEEPALIVE long kob_run_id() { return OwnRunId(); }

@@ -8,7 +8,9 @@ import puppeteer from 'puppeteer-core';
 const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml' };
 
-export function serve(root) {
+// cut(name), when given, may give a byte count for a file: its answer stops there and the
+// connection is dropped, as a slow network leaves it when the visit is cut short.
+export function serve(root, cut = () => undefined) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const file = path.join(root, path.normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, ''));
@@ -17,7 +19,12 @@ export function serve(root) {
       return;
     }
     res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    const end = cut(path.basename(file));
+    if (end === undefined || end >= fs.statSync(file).size) {
+      fs.createReadStream(file).pipe(res);
+      return;
+    }
+    fs.createReadStream(file, { end: end - 1 }).on('data', part => res.write(part)).on('end', () => res.destroy());
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }

@@ -255,6 +255,90 @@ test('a second page waits for the folder until the first is closed, then finds w
   await second.close();
 });
 
+// Until it holds the folder the page's program does not run: what is typed or clicked then
+// must not act once it starts, and files given to it must not be lost.
+test('a waiting page keeps no keys and gives no link, and the files given to it join the folder as it starts', async () => {
+  const first = await browser.newPage();
+  await open(first);
+  const second = await browser.newPage();
+  await second.goto(base);
+  await second.waitForFunction(() => Module.kobWaitingForFolder === true, { timeout: 20000 });
+  const waiting = await second.$eval('#kob-status', s => s.textContent);
+  // Typed blind, these would quit the editor as it starts.
+  await second.focus('#kob-canvas');
+  await send(second, [space, text('fq')]);
+  await second.click('#kob-link');
+  assert.equal(await second.$eval('#kob-status', s => s.textContent), waiting);
+
+  const house = fs.readFileSync(path.join(samples, 'house.k10'));
+  const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
+  await second.evaluate(bytes => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped while waiting.k10'));
+    document.getElementById('kob-canvas').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  }, Array.from(house));
+  const chosen = path.join(scratchFolder('kob-chosen-'), 'chosen while waiting.k10');
+  fs.writeFileSync(chosen, cube);
+  await (await second.$('#kob-open')).uploadFile(chosen);
+  await second.waitForFunction(() => /chosen while waiting/.test(document.getElementById('kob-status').textContent));
+  const said = await second.$eval('#kob-status', s => s.textContent);
+  assert.ok(said.startsWith(waiting), said);
+  assert.match(said, /dropped while waiting\.k10, chosen while waiting\.k10: put in the folder when it starts\.$/);
+
+  await first.close();
+  await second.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  assert.equal(await second.$eval('#kob-status', s => s.textContent),
+               'dropped while waiting.k10 is in the folder. chosen while waiting.k10 is in the folder.');
+  await second.focus('#kob-canvas');
+  await send(second, start);
+  await settled(second);
+  const stored = await second.evaluate(() => ['dropped while waiting.k10', 'chosen while waiting.k10']
+    .map(n => Array.from(FS.readFile('/kob/' + n))));
+  assert.deepEqual(stored.map(b => Buffer.from(b)), [house, cube]);
+  assert.equal(await second.$eval('#kob-restart', b => getComputedStyle(b).display), 'none');
+  assert.equal(await second.$eval('#kob-link', b => b.disabled), false);
+  await second.evaluate(async () => {
+    FS.unlink('/kob/dropped while waiting.k10');
+    FS.unlink('/kob/chosen while waiting.k10');
+    await Module.kobSyncFolder(false);
+  });
+  await second.close();
+});
+
+// A reload ends the holding page before its next document asks for the folder: that one
+// takes it back from the page that waits, and the other page still waits.
+test('a page reloaded while another waits keeps the folder', async t => {
+  const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
+  const ways = [
+    ['reloaded', page => page.reload()],
+    ['a link opened in it, whose object it shows', page => Promise.all([
+      page.waitForNavigation(), page.evaluate(hash => { location.hash = hash; }, linkTo(cube).slice(base.length))])],
+  ];
+  const first = await browser.newPage();
+  await open(first);
+  const second = await browser.newPage();
+  await second.goto(base);
+  await second.waitForFunction(() => Module.kobWaitingForFolder === true, { timeout: 20000 });
+  await first.bringToFront();  // a tab in the background draws no frames
+  for (const [what, reload] of ways) {
+    await t.test(what, async () => {
+      await reload(first);
+      await first.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      // Past the grace in which the second page would start.
+      await new Promise(r => setTimeout(r, 1500));
+      assert.deepEqual(await second.evaluate(() => [Module.kobWaitingForFolder, Module.kobFrames]), [true, 0]);
+    });
+  }
+  await first.focus('#kob-canvas');
+  await send(first, start);
+  await settled(first);
+  assert.deepEqual(Buffer.from(await objectBytes(first)), cube);
+  await first.close();
+  await second.bringToFront();
+  await second.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  await second.close();
+});
+
 test('an uploaded file loads, and its download link gives the same bytes back', async () => {
   const page = await browser.newPage();
   await open(page);
@@ -389,6 +473,49 @@ test('the page installs as an app and starts again with no network', async () =>
   await page.close();
 });
 
+// The names of the importer's files the page's worker has stored.
+const kImporterFiles = ['importer-worker.js', 'kob-import.js', 'kob-import.wasm', 'assimpjs.js', 'assimpjs.wasm'];
+const storedImporter = page => page.evaluate(async files => {
+  const stored = [];
+  for (const key of (await caches.keys()).filter(k => k.startsWith('kob-')))
+    for (const f of files) if (await (await caches.open(key)).match(f)) stored.push(f);
+  return stored;
+}, kImporterFiles);
+
+test('a first visit cut short keeps the importer files it got, and the next one stores the rest', async () => {
+  // The first visit gets 256 KiB of each importer file: all of the small ones, a part of
+  // assimpjs.wasm (4 MB).
+  let cutShort = true;
+  const asked = {};
+  const own = await serve(webDir, name => {
+    if (!kImporterFiles.includes(name)) return undefined;
+    asked[name] = (asked[name] ?? 0) + 1;
+    return cutShort ? 256 * 1024 : undefined;
+  });
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${own.address().port}/kob.html`);
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  const small = kImporterFiles.filter(f => f !== 'assimpjs.wasm');
+  for (let i = 0; i < 100 && !(asked['assimpjs.wasm'] && (await storedImporter(page)).length === small.length); i++)
+    await new Promise(r => setTimeout(r, 100));
+  assert.deepEqual(await storedImporter(page), small);
+
+  cutShort = false;
+  await page.reload();
+  for (let i = 0; i < 100 && (await storedImporter(page)).length < kImporterFiles.length; i++)
+    await new Promise(r => setTimeout(r, 100));
+  assert.deepEqual(await storedImporter(page), kImporterFiles);
+  // Each file was fetched until it was stored, and not again.
+  assert.deepEqual(asked, { ...Object.fromEntries(small.map(f => [f, 1])), 'assimpjs.wasm': 2 });
+
+  await new Promise(resolve => { own.close(resolve); own.closeAllConnections(); });
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  const { files, out } = desktopImport('cube.k10', 'offline.obj');
+  assert.match(await dropFiles(page, files), new RegExp(`${out} is in the folder`));
+  await page.close();
+});
+
 test('the served folder holds only what the page serves', () => {
   const files = fs.readdirSync(webDir).sort();
   assert.deepEqual(files, ['assimpjs.js', 'assimpjs.wasm', 'icon.svg', 'importer-worker.js', 'kob-import.js',
@@ -480,6 +607,17 @@ test('a page left with a changed object keeps it as a recovery copy', async t =>
       const next = await browser.newPage();
       await open(next);
       return next;
+    }],
+    // The folder's store is not done when the document goes: the page keeps the copy too.
+    ['the page reloaded', async page => {
+      await page.reload();
+      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      return page;
+    }],
+    ['the tab sent to another address, and back', async page => {
+      await page.goto(base.replace('kob.html', 'icon.svg'));
+      await open(page);
+      return page;
     }],
   ];
   for (const [what, leave] of ways) {
@@ -760,8 +898,10 @@ test('uploads are capped and their names cleaned as the folder\'s listing shows 
     ['dots alone become upload.k10', '...', null, 'upload.k10 is in the folder, named as the listing shows it.', 'upload.k10'],
     ['a hidden file is not put in the folder, and says so', '.secret.k10', null,
      '.secret.k10: its name starts with a dot, which hides a file, so it is not put in the folder.', null],
-    ['a name with a folder in it keeps its last part', 'dir\\part.k10', null,
+    ['a name with a folder in it keeps its last part', 'dir/part.k10', null,
      'part.k10 is in the folder, named as the listing shows it.', 'part.k10'],
+    // Only '/' separates: a backslash is part of a name, so this one replaces no house.k10.
+    ['a backslash stays in the name', 'old\\house.k10', null, 'old\\house.k10 is in the folder.', 'old\\house.k10'],
   ];
   for (const [what, name, size, said, stored] of cases) {
     const result = await page.evaluate(async (name, size, house) => {
