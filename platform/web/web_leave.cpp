@@ -9,4 +9,4 @@
 extern "C" EMSCRIPTEN_KEEPALIVE void kob_keep_changed_object() { KeepRecoveryCopy(); }
 
 // The page's run id, which names what it leaves in localStorage as it goes.
-extern "C" EMSCRIPTEN_KEEPALIVE long kob_run_id() { return OwnRunId(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kob_run_id() { return OwnRunId().c_str(); }
