@@ -163,17 +163,35 @@ TEST_F(Recovery, OnlyAnObjectChangedSinceItWasStoredIsKept) {
   }
 }
 
-TEST_F(Recovery, ASecondCallForTheSameObjectAddsNoCopy) {
+// In one run a second call adds nothing; in a later run (the same object opened from a link
+// and left, time after time) the newest copy holding it is named again. Only the newest
+// counts: an older copy may be the next to go.
+TEST_F(Recovery, TheSameObjectKeptAgainAddsNoCopy) {
+  const auto later_run = [] {
+    NewObject();
+    NoteObjectStored();
+  };
   MoveDot(5);
   Keep();
   ASSERT_EQ(Names(folder_).size(), 1u);
+  const fs::path first = folder_ / Names(folder_)[0];
   Keep();
   EXPECT_EQ(out_, "");
+  EXPECT_EQ(Names(folder_).size(), 1u);
+  later_run();
+  MoveDot(5);
+  Keep();
+  EXPECT_EQ(out_, "The unsaved object was kept in " + first.string() + "\n");
   EXPECT_EQ(Names(folder_).size(), 1u);
   MoveDot(6);
   Keep();
   EXPECT_NE(out_, "");
   EXPECT_EQ(Names(folder_).size(), 2u);
+  later_run();
+  MoveDot(5);
+  Keep();
+  EXPECT_EQ(Names(folder_).size(), 3u);
+  EXPECT_EQ(out_.find(first.string()), std::string::npos) << out_;
 }
 
 TEST_F(Recovery, TheFolderComesFromXdgStateHomeOrHome) {

@@ -68,7 +68,8 @@ bool KeepRecoveryCopy() {
     ReportFailure(folder, why.c_str());
     return false;
   }
-  const std::string path = WriteNewCopy(folder, kUnsavedPrefix, bytes);
+  std::string path = NewestCopyHolding(folder, kUnsavedPrefix, bytes);
+  if (path.empty()) path = WriteNewCopy(folder, kUnsavedPrefix, bytes);
   if (path.empty()) {
     ReportFailure(folder, std::strerror(errno));
     return false;

@@ -157,6 +157,34 @@ void RemoveOldCopies(const std::string& folder, const char* prefix) {
   closedir(dir);
 }
 
+std::string NewestCopyHolding(const std::string& folder, const char* prefix, const Bytes& bytes) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return "";
+  std::string newest, newest_order;
+  while (const dirent* entry = readdir(dir)) {
+    std::string order = CopyOrder(entry->d_name, prefix);
+    if (!order.empty() && order > newest_order) {
+      newest_order = std::move(order);
+      newest = entry->d_name;
+    }
+  }
+  closedir(dir);
+  if (newest.empty()) return "";
+  const std::string path = folder + "/" + newest;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  // One byte more than wanted tells a longer file from an equal one.
+  Bytes held(bytes.size() + 1);
+  size_t done = 0;
+  for (ssize_t n; done < held.size() && (n = read(fd, held.data() + done, held.size() - done)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return done == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin()) ? path : "";
+}
+
 bool WriteAllAndSync(int fd, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {

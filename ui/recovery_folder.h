@@ -24,6 +24,10 @@ bool WriteAllAndSync(int fd, const std::vector<uint8_t>& bytes);
 constexpr const char* kUnsavedPrefix = "unsaved-";
 constexpr const char* kReplacedPrefix = "replaced-";
 void RemoveOldCopies(const std::string& folder, const char* prefix);
+// The newest copy of the kind in folder when it holds exactly bytes, else "": the same object
+// kept again (a link's object opened and left unchanged, time after time) adds no copy.
+std::string NewestCopyHolding(const std::string& folder, const char* prefix,
+                              const std::vector<uint8_t>& bytes);
 
 // True for PREFIX<stamp>.k10 or PREFIX<stamp>-N.k10; for the replaced kind the prefix is
 // followed by the file's name and a dash.
