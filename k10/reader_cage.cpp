@@ -141,6 +141,7 @@ class Cursor {
   explicit Cursor(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
   bool Take(void* out, size_t size) {
     if (size > bytes_.size() - at_) return false;
+    if (size == 0) return true;  // out may be an empty vector's null data
     std::memcpy(out, bytes_.data() + at_, size);
     at_ += size;
     return true;
