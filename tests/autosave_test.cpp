@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/editor.h"
 #include "platform/host/run_id.h"
@@ -146,6 +147,39 @@ TEST_F(Autosave, AnAbandonedAutosaveBecomesARecoveryCopyAtTheNextStart) {
   EXPECT_FALSE(fs::exists("state/kob/run-" + parent + "-0badf00d.lock"));
   EXPECT_TRUE(fs::exists("state/kob/run-" + held_run + ".lock"));
   EXPECT_FALSE(fs::exists("state/kob/run-" + OwnRunId() + ".lock"));
+}
+
+// Editors started together each find an ended run's autosave; one copy of it is made.
+TEST_F(Autosave, EditorsStartedTogetherKeepOneCopyOfAnEndedRunsAutosave) {
+  fs::create_directories("state/kob");
+  fs::permissions("state/kob", fs::perms::owner_all);
+  for (const char* run : {"999999901-0000aaaa", "999999902-0000bbbb", "999999903"})
+    WriteFileBytes(std::string("state/kob/autosave-") + run + ".k10", kTriangleK10);
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> editors;
+  for (int i = 0; i < 12; i++) {
+    const pid_t editor = fork();
+    if (editor == 0) {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) < 0) _exit(1);
+      std::fclose(stdout);  // its lines would go to the test's own output
+      RecoverAbandonedAutosaves();
+      _exit(0);
+    }
+    editors.push_back(editor);
+  }
+  close(go[0]);
+  close(go[1]);  // all of them at once
+  for (pid_t editor : editors) ASSERT_EQ(waitpid(editor, nullptr, 0), editor);
+  int copies = 0;
+  for (const auto& entry : fs::directory_iterator("state/kob")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("autosave-")) << name;
+    if (name.starts_with("unsaved-")) copies++;
+  }
+  EXPECT_EQ(copies, 3);
 }
 
 // Status 3 says a changed object was kept nowhere; an unchanged one ends 0 whatever the folder.

@@ -24,7 +24,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kInterval = 2 * 60 * 1000;  // milliseconds
 constexpr std::string_view kAutosavePrefix = "autosave-", kAutosaveSuffix = ".k10";
-constexpr off_t kLargestObject = 1 << 20;  // far beyond any object file
+constexpr const char* kPartSuffix = ".part";  // an autosave being written
+constexpr off_t kLargestObject = 1 << 20;     // far beyond any object file
 
 bool started = false;
 uint64_t last_ms = 0;
@@ -47,7 +48,7 @@ std::string AutosaveOwner(std::string_view name) {
 // The whole file written beside the autosave, then renamed over it: a kill in the middle
 // leaves the previous autosave whole. Empty on success, else why not.
 std::string WriteAutosave(const std::string& path, const Bytes& bytes) {
-  const std::string part = path + ".part";
+  const std::string part = path + kPartSuffix;
   const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::strerror(errno);
   bool ok = WriteAllAndSync(fd, bytes);
@@ -108,6 +109,8 @@ void AutosaveIfDue(uint64_t now_ms) {
     TellFailure(folder, why);
     return;
   }
+  // The folder may have been missing or unusable at the start, or made again since.
+  HoldRunLock(folder);
   const std::string path = folder + "/" + AutosaveName(OwnRunId());
   why = WriteAutosave(path, bytes);
   if (!why.empty()) {
@@ -139,15 +142,24 @@ void RecoverAbandonedAutosaves() {
   while (const dirent* entry = readdir(dir)) {
     const std::string run = AutosaveOwner(entry->d_name);
     if (run.empty() || RunIsGoing(run)) continue;
+    // Editors started together each find the autosave; the one that claims its run keeps it.
+    const int claim = ClaimEndedRun(folder, run);
+    if (claim == -1) continue;
     Bytes bytes;
-    if (!ReadAutosave(fd, entry->d_name, bytes)) continue;
+    if (!ReadAutosave(fd, entry->d_name, bytes)) {  // gone: another editor kept it
+      ReleaseEndedRun(folder, run, claim);
+      continue;
+    }
     const std::string copy = WriteNewCopy(folder, kUnsavedPrefix, bytes);
     if (copy.empty()) {
       std::fprintf(stderr, "kob: the autosave %s/%s could not be made a recovery copy: %s\n", folder.c_str(),
                    entry->d_name, std::strerror(errno));
+      ReleaseEndedRun(folder, run, claim);
       continue;
     }
     unlinkat(fd, entry->d_name, 0);
+    unlinkat(fd, (entry->d_name + std::string(kPartSuffix)).c_str(), 0);
+    ReleaseEndedRun(folder, run, claim);
     made = true;
     std::printf("The autosave of an editor that ended (process %ld) was kept in %s\n", RunProcessId(run),
                 copy.c_str());

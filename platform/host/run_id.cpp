@@ -55,6 +55,8 @@ long RunProcessId(std::string_view id) {
 #ifdef __EMSCRIPTEN__
 bool RunIsGoing(std::string_view id) { return id == OwnRunId(); }
 void HoldRunLock(const std::string&) {}
+int ClaimEndedRun(const std::string&, std::string_view) { return kClaimedAlone; }
+void ReleaseEndedRun(const std::string&, std::string_view, int) {}
 void ReleaseRunLock() {}
 void RemoveEndedRunLocks() {}
 #else
@@ -96,24 +98,56 @@ bool RunIsGoing(std::string_view id) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-void HoldRunLock(const std::string& folder) {
-  if (lock_fd >= 0 && folder == lock_folder) return;
-  ReleaseRunLock();
-  const std::string path = folder + "/" + LockName(OwnRunId());
-  // Another run may remove the file as this one takes it, seeing it not yet locked: the lock
-  // counts only on the file the name still gives.
+namespace {
+
+// The lock file at path, created when missing and locked without waiting; -1 when another
+// process holds it. Another run may remove the file as this one takes it, seeing it not yet
+// locked: the lock counts only on the file the name still gives.
+int TakeLockFile(const std::string& path) {
   for (int attempt = 0; attempt < 3; attempt++) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    struct stat held, named;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      lock_fd = fd;
-      lock_folder = folder;
-      return;
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return -1;
     }
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return fd;
     close(fd);
   }
+  return -1;
+}
+
+// Whether the lock file this run holds is still the one its name gives (the folder may have
+// been removed and made again meanwhile).
+bool HeldLockStands() {
+  struct stat held, named;
+  const std::string path = lock_folder + "/" + LockName(OwnRunId());
+  return fstat(lock_fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+void HoldRunLock(const std::string& folder) {
+  if (lock_fd >= 0 && folder == lock_folder && HeldLockStands()) return;
+  ReleaseRunLock();
+  const int fd = TakeLockFile(folder + "/" + LockName(OwnRunId()));
+  if (fd < 0) return;
+  lock_fd = fd;
+  lock_folder = folder;
+}
+
+int ClaimEndedRun(const std::string& folder, std::string_view id) {
+  return TakeLockFile(folder + "/" + LockName(id));
+}
+
+void ReleaseEndedRun(const std::string& folder, std::string_view id, int claim) {
+  if (claim < 0) return;
+  unlink((folder + "/" + LockName(id)).c_str());
+  close(claim);
 }
 
 void ReleaseRunLock() {

@@ -26,3 +26,11 @@ bool RunIsGoing(std::string_view id);
 void HoldRunLock(const std::string& folder);
 void ReleaseRunLock();
 void RemoveEndedRunLocks();
+
+// Takes the lock of a run that has ended in folder, so that of several runs starting at once
+// one alone takes what it left: a claim to give to ReleaseEndedRun, which removes the lock
+// file, or -1 when another run holds it. In the browser the page holds the folder alone and
+// the claim is kClaimedAlone.
+constexpr int kClaimedAlone = -2;
+int ClaimEndedRun(const std::string& folder, std::string_view id);
+void ReleaseEndedRun(const std::string& folder, std::string_view id, int claim);
