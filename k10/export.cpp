@@ -462,10 +462,13 @@ int RunExport(const std::string& path, const std::string& out, const ExportOptio
   }
   // Each file beside the output (an OBJ's .mtl, a glTF's .bin) is checked before any is
   // written, and written before the file that names it.
+  std::vector<std::string> names;
   for (const auto& [name, content] : files) {
     CheckOutput(name, path);
     if (name != out) CheckSideFile(name);
+    names.push_back(name);
   }
+  CheckDistinctFiles(names);
   for (const auto& [name, content] : files) {
     if (name == out) continue;
     struct stat existing {};

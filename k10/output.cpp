@@ -44,6 +44,19 @@ void CheckSideFile(const std::string& path) {
                    ": is a symbolic link; k10 writes a file beside the output only as a file of its own.");
 }
 
+void CheckDistinctFiles(const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); i++) {
+    struct stat a {};
+    if (stat(names[i].c_str(), &a) != 0) continue;
+    for (size_t j = i + 1; j < names.size(); j++) {
+      struct stat b {};
+      if (stat(names[j].c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        throw K10Error(names[j] + ": is the same file as " + names[i] +
+                       "; k10 writes each of an export's files as a file of its own.");
+    }
+  }
+}
+
 namespace {
 
 void Write(const std::string& path, const std::vector<uint8_t>& content, const OldContentKeeper& keeper) {

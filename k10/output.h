@@ -20,3 +20,6 @@ void WriteOutputKeepingOld(const std::string& path, const std::vector<uint8_t>& 
 // Throws K10Error when a file written beside the output (an OBJ's .mtl, a glTF's .bin) is a
 // symbolic link: the user named the output, not where a link beside it leads.
 void CheckSideFile(const std::string& path);
+// Throws K10Error when two of names are one file (a hard link, or a link to another's file):
+// the one written last would take the place of the other.
+void CheckDistinctFiles(const std::vector<std::string>& names);

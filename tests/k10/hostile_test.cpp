@@ -449,6 +449,22 @@ TEST(K10Hostile, ReplacedOutputsAreKeptAndSideFilesNeverFollowALink) {
   }
   EXPECT_EQ(Slurp(d + "victim.txt"), "precious");
   EXPECT_FALSE(fs::exists(d + "nothing.txt"));
+  // An output and its side file that are one file, by a hard link or a link from the output.
+  struct Same {
+    const char* output;
+    const char* side;
+    bool hard;
+  } same[] = {{"s.gltf", "s.bin", true}, {"x.obj", "x.mtl", true}, {"t.gltf", "t.bin", false}};
+  for (const Same& c : same) {
+    SCOPED_TRACE(c.output);
+    WriteText(d + c.side, "the user's own notes\n");
+    if (c.hard) fs::create_hard_link(d + c.side, d + c.output);
+    else fs::create_symlink(c.side, d + c.output);
+    const RunResult r = RunK10({"export", SampleObject("ship.k10"), "-o", d + c.output});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is the same file as"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(d + c.side), "the user's own notes\n");
+  }
   if (old_state) setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
   else unsetenv("XDG_STATE_HOME");
 }
