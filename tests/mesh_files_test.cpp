@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,10 +132,14 @@ TEST_F(MeshDialogTest, AFailedImportAtStartGivesK10sReason) {
     const char* name;
     const char* reason;  // what follows "kob: NAME: "
     const char* read;    // a line of k10's that comes before its reason on the screen, or null
+    bool kobs_own;       // kob finds the fault itself: the screen gives its own sentence
   };
+  std::filesystem::create_directory("folder.obj");
   for (const Case& c :
-       {Case{"garbage.obj", "cannot read it: the file is not a readable OBJ", nullptr},
-        Case{"line.obj", "cannot be simplified to within 300 dots and 400 polygons", "Read line.obj"}}) {
+       {Case{"garbage.obj", "cannot read it: the file is not a readable OBJ", nullptr, false},
+        Case{"line.obj", "cannot be simplified to within 300 dots and 400 polygons", "Read line.obj", false},
+        Case{"nothere.obj", "cannot open it: No such file or directory.", nullptr, true},
+        Case{"folder.obj", "cannot open it: it is not a regular file.", nullptr, true}}) {
     SCOPED_TRACE(c.name);
     NewObject();
     FileToOpenAtStart = c.name;
@@ -144,6 +149,10 @@ TEST_F(MeshDialogTest, AFailedImportAtStartGivesK10sReason) {
     EXPECT_EQ(err.rfind(std::string("kob: ") + c.name + ": " + c.reason, 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     const std::string screen = ScreenText();
+    if (c.kobs_own) {
+      EXPECT_NE(screen.find("Cannot open input file."), std::string::npos) << screen;
+      continue;
+    }
     const size_t reason = screen.find(std::string("k10: ") + c.name + ": " + c.reason);
     EXPECT_NE(reason, std::string::npos) << screen;
     if (c.read) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -130,24 +131,31 @@ std::string ShowWhatItSaid(const std::string& output) {
   return failure;
 }
 
-// Why k10 gave nothing, when it did not say so itself.
-void ReportFailedRun(const ChildResult& run, const char* what, const ChildLimits& limits) {
+// Why k10 gave nothing, when it did not say so itself: shown, and returned ("" when k10 said
+// why).
+std::string ReportFailedRun(const ChildResult& run, const char* what, const ChildLimits& limits) {
+  std::string why;
   if (!run.ran) {
-    cprintf("The k10 tool, which %s, was not found beside kob or on PATH.\n", what);
+    why = std::string("The k10 tool, which ") + what + ", was not found beside kob or on PATH.";
   } else if (run.signal == SIGXCPU || run.signal == SIGKILL) {
-    cprintf("The k10 tool was stopped: it ran past its limit of %s of CPU time.\n",
-            CpuLimitText(limits.cpu_seconds).c_str());
+    why = "The k10 tool was stopped: it ran past its limit of " + CpuLimitText(limits.cpu_seconds) +
+          " of CPU time.";
   } else if (run.signal != 0) {
-    cprintf("The k10 tool ended on signal %d (past its memory limit of %s?).\n", run.signal,
-            MemoryLimitText(limits.memory_bytes).c_str());
+    why = "The k10 tool ended on signal " + std::to_string(run.signal) + " (past its memory limit of " +
+          MemoryLimitText(limits.memory_bytes) + "?).";
   } else if (run.output.empty()) {
-    cprintf("The k10 tool ended with status %d.\n", run.exit_status);
+    why = "The k10 tool ended with status " + std::to_string(run.exit_status) + ".";
   }
+  if (!why.empty()) cprintf("%s\n", why.c_str());
+  return why;
 }
 
+// errno is left 0 for a file that is there but not a regular one.
 bool RegularFile(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  errno = 0;
+  if (stat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -170,11 +178,15 @@ bool IsMeshExportName(const std::string& name) { return HasExtensionOf(name, kEx
 bool ImportMeshAndReport(const std::string& host_path, std::string* reason) {
   cprintf("\n\n");
   if (!RegularFile(host_path)) {  // a FIFO or a device would hold the child up for ever
+    if (reason)
+      *reason = errno == 0 ? "cannot open it: it is not a regular file."
+                           : std::string("cannot open it: ") + std::strerror(errno) + ".";
     cprintf("Cannot open input file.\n");
     return false;
   }
   PrivateFolder folder;
   if (!folder.Made()) {
+    if (reason) *reason = "a temporary folder for the import could not be made.";
     cprintf("Cannot make a temporary folder for the import.\n");
     return false;
   }
@@ -185,8 +197,8 @@ bool ImportMeshAndReport(const std::string& host_path, std::string* reason) {
       import_limits);
   const std::string failure = ShowWhatItSaid(run.output);
   if (!run.ran || run.signal != 0 || run.exit_status != 0) {
-    if (reason) *reason = failure;
-    ReportFailedRun(run, "imports meshes", import_limits);
+    const std::string why = ReportFailedRun(run, "imports meshes", import_limits);
+    if (reason) *reason = failure.empty() ? why : failure;
     return false;
   }
   const LoadedObject loaded = LoadObjectFile(folder.File());
