@@ -14,6 +14,7 @@
 #include "k10/self_limits.h"
 #include "kob_version.h"
 #include "state/view.h"
+#include "ui/recovery.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void AddViewOptions(CLI::App* command, ViewOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepingProgramName = "k10";
   CLI::App app{"k10: show, convert and import KOB object files (.k10).", "k10"};
   app.set_version_flag("--version", std::string("k10 ") + KOB_VERSION);
   app.require_subcommand(1);

@@ -115,7 +115,9 @@ TEST_F(ReplacedCopy, AFolderThatCannotTakeTheCopyDoesNotStopTheSave) {
   EXPECT_TRUE(ScreenHasRow("K10 object saved.")) << ScreenText();
   EXPECT_EQ(ReadFileBytes("cube.k10"), K10Bytes());
   EXPECT_EQ(out_, "");
-  EXPECT_EQ(err_, "kob: the old cube.k10 could not be kept before saving over it: Not a directory\n");
+  EXPECT_EQ(err_, "kob: the old cube.k10 could not be kept in " +
+                      (fs::current_path() / "a-file" / "kob").string() +
+                      " before saving over it: Not a directory\n");
 }
 
 // Replaced copies are rotated on their own: old unsaved copies do not count against them.

@@ -82,6 +82,8 @@ bool KeepRecoveryCopy() {
   return true;
 }
 
+const char* KeepingProgramName = "kob";
+
 void KeepReplacedCopy(const std::string& path, const Bytes* old, int error, const Bytes& content) {
   if (old && *old == content) return;
   std::string folder, why, copy;
@@ -91,8 +93,8 @@ void KeepReplacedCopy(const std::string& path, const Bytes* old, int error, cons
     if (copy.empty()) why = std::strerror(errno);
   }
   if (copy.empty()) {
-    std::fprintf(stderr, "kob: the old %s could not be kept before saving over it: %s\n", path.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "%s: the old %s could not be kept%s%s before saving over it: %s\n",
+                 KeepingProgramName, path.c_str(), folder.empty() ? "" : " in ", folder.c_str(), why.c_str());
     std::fflush(stderr);
     return;
   }

@@ -17,6 +17,9 @@ bool ObjectChangedSinceStored();
 // on standard error and always returns, so a quit is never stopped. False only when a
 // changed object could not be kept anywhere.
 bool KeepRecoveryCopy();
+// The program that names itself in KeepReplacedCopy's line on a copy it could not keep: kob,
+// or k10, whose outputs keep their old bytes the same way.
+extern const char* KeepingProgramName;
 // Keeps the old bytes of a file a save is about to replace as replaced-NAME-<stamp>.k10,
 // unless they equal the new content; one line on standard output says where, and a failure
 // one line on standard error. A SaveFile keeper.
