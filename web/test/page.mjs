@@ -40,8 +40,13 @@ export function findChromium() {
   throw new Error('no Chromium found on PATH (set CHROMIUM)');
 }
 
-export async function launch() {
+// preferences, when given, are the new profile's own (Chromium's Default/Preferences).
+export async function launch(preferences) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kob-chromium-'));
+  if (preferences) {
+    fs.mkdirSync(path.join(userDataDir, 'Default'));
+    fs.writeFileSync(path.join(userDataDir, 'Default', 'Preferences'), JSON.stringify(preferences));
+  }
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
                 '--window-size=1100,900'];

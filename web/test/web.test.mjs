@@ -793,6 +793,23 @@ function textScreen(page) {
   });
 }
 
+// "Block sites from saving data": the lock, the storages and IndexedDB are all refused.
+test('a browser that blocks the site\'s data still starts the editor and says the folder is not stored', async () => {
+  const blocking = await launch({ profile: { default_content_setting_values: { cookies: 2 } } });
+  try {
+    const page = await blocking.newPage();
+    const errors = [];
+    page.on('pageerror', err => errors.push(err.message));
+    await open(page);
+    const status = await page.$eval('#kob-status', e => e.textContent);
+    assert.match(status, /^The browser did not store the folder/);
+    assert.deepEqual(errors, []);
+  } finally {
+    await blocking.close();
+    fs.rmSync(blocking.userDataDir, { recursive: true, force: true });
+  }
+});
+
 test('a browser whose storage never answers does not hold the page: a save returns and says so', async () => {
   const page = await browser.newPage();
   await open(page);
