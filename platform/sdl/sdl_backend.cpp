@@ -159,6 +159,8 @@ bool SdlBackend::Open(std::string* error) {
     Close();
     return false;
   }
+  first_scale_ = scale;
+  frame_fitted_ = FitFrameOnScreen(window_, scale);
   const RendererKind kind = ChooseRenderer(SDL_GetHint(SDL_HINT_RENDER_DRIVER), HostHasGpu());
   // Otherwise SDL would open a GL context only to decide how to back the window's surface,
   // which costs what the software renderer is there to save. A user's setting wins.
@@ -216,6 +218,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: close_requested_ = true; break;
     case SDL_WINDOWEVENT:
+      if (!frame_fitted_) frame_fitted_ = FitFrameOnScreen(window_, first_scale_);
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           SetMouseCapture(false);

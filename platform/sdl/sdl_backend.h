@@ -99,6 +99,8 @@ class SdlBackend : public Backend {
   uint64_t last_pump_ = 0;  // performance counter at the last fetch from the display
 
   int windowed_w_ = kWindowWidth, windowed_h_ = kWindowHeight;
+  int first_scale_ = 3;              // the first window's multiple of the page
+  bool frame_fitted_ = false;        // the window manager's frame, once known, fitted on the screen
   bool windowed_maximized_ = false;  // the window was maximised when it went to full screen
   int windowed_x_ = 0, windowed_y_ = 0;
   bool covering_display_ = false;  // full screen made by the window itself (fullscreen.h)
