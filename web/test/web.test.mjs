@@ -444,6 +444,16 @@ test('a still picture asks for no animation frames until a key changes it', asyn
   await page.close();
 });
 
+// With the page's own server stopped, a reload starts the page and a mesh dropped on it
+// imports: the worker has stored the page and its importer.
+async function importsOffline(page, server) {
+  await new Promise(resolve => { server.close(resolve); server.closeAllConnections(); });
+  await page.reload();
+  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+  const { files, out } = desktopImport('cube.k10', 'offline.obj');
+  assert.match(await dropFiles(page, files), new RegExp(`${out} is in the folder`));
+}
+
 test('the page installs as an app and starts again with no network', async () => {
   const own = await serve(webDir);
   const page = await browser.newPage();
@@ -465,11 +475,7 @@ test('the page installs as an app and starts again with no network', async () =>
     }
     return false;
   }, { timeout: 30000 });
-  await new Promise(resolve => { own.close(resolve); own.closeAllConnections(); });
-  await page.reload();
-  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
-  const { files, out } = desktopImport('cube.k10', 'offline.obj');
-  assert.match(await dropFiles(page, files), new RegExp(`${out} is in the folder`));
+  await importsOffline(page, own);
   await page.close();
 });
 
@@ -508,11 +514,7 @@ test('a first visit cut short keeps the importer files it got, and the next one 
   // Each file was fetched until it was stored, and not again.
   assert.deepEqual(asked, { ...Object.fromEntries(small.map(f => [f, 1])), 'assimpjs.wasm': 2 });
 
-  await new Promise(resolve => { own.close(resolve); own.closeAllConnections(); });
-  await page.reload();
-  await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
-  const { files, out } = desktopImport('cube.k10', 'offline.obj');
-  assert.match(await dropFiles(page, files), new RegExp(`${out} is in the folder`));
+  await importsOffline(page, own);
   await page.close();
 });
 
