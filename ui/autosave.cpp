@@ -25,7 +25,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint64_t kInterval = 2 * 60 * 1000;  // milliseconds
 constexpr std::string_view kAutosavePrefix = "autosave-", kAutosaveSuffix = ".k10";
 constexpr const char* kPartSuffix = ".part";  // an autosave being written
-constexpr off_t kLargestObject = 1 << 20;     // far beyond any object file
 
 bool started = false;
 uint64_t last_ms = 0;
@@ -72,24 +71,6 @@ void TellFailure(const std::string& folder, const std::string& why) {
   std::fprintf(stderr, "kob: the object could not be autosaved in %s: %s\n",
                folder.empty() ? "the state folder" : folder.c_str(), why.c_str());
   std::fflush(stderr);
-}
-
-// Reads an autosave whole; false when it cannot be read or is too large to be one.
-bool ReadAutosave(int folder_fd, const char* name, Bytes& bytes) {
-  const int fd = openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestObject;
-  bytes.assign(ok ? static_cast<size_t>(st.st_size) : 0, 0);
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -146,7 +127,7 @@ void RecoverAbandonedAutosaves() {
     const int claim = ClaimEndedRun(folder, run);
     if (claim == -1) continue;
     Bytes bytes;
-    if (!ReadAutosave(fd, entry->d_name, bytes)) {  // gone: another editor kept it
+    if (!ReadCopy(fd, entry->d_name, bytes)) {  // gone: another editor kept it
       ReleaseEndedRun(folder, run, claim);
       continue;
     }

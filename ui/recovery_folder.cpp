@@ -22,7 +22,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr size_t kCopiesKept = 20;
 constexpr std::time_t kYoungestRemoved = 7 * 24 * 60 * 60;  // seconds
 constexpr const char* kExtension = ".k10";
-constexpr size_t kStampLength = 15;  // YYYYMMDD-HHMMSS
+constexpr size_t kStampLength = 15;      // YYYYMMDD-HHMMSS
+constexpr off_t kLargestCopy = 1 << 20;  // far beyond any object file
 
 std::string FolderPath() {
   const char* state = std::getenv("XDG_STATE_HOME");
@@ -170,19 +171,29 @@ std::string NewestCopyHolding(const std::string& folder, const char* prefix, con
   }
   closedir(dir);
   if (newest.empty()) return "";
-  const std::string path = folder + "/" + newest;
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return "";
-  // One byte more than wanted tells a longer file from an equal one.
-  Bytes held(bytes.size() + 1);
+  Bytes held;
+  const bool same = ReadCopy(fd, newest.c_str(), held) && held == bytes;
+  close(fd);
+  return same ? folder + "/" + newest : "";
+}
+
+bool ReadCopy(int folder_fd, const char* name, Bytes& bytes) {
+  const int fd = openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestCopy;
+  bytes.assign(ok ? static_cast<size_t>(st.st_size) : 0, 0);
   size_t done = 0;
-  for (ssize_t n; done < held.size() && (n = read(fd, held.data() + done, held.size() - done)) != 0;) {
+  while (ok && done < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    done += static_cast<size_t>(n);
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
   }
   close(fd);
-  return done == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin()) ? path : "";
+  return ok;
 }
 
 bool WriteAllAndSync(int fd, const std::vector<uint8_t>& bytes) {

@@ -28,6 +28,9 @@ void RemoveOldCopies(const std::string& folder, const char* prefix);
 // kept again (a link's object opened and left unchanged, time after time) adds no copy.
 std::string NewestCopyHolding(const std::string& folder, const char* prefix,
                               const std::vector<uint8_t>& bytes);
+// Reads the folder's file name whole (never through a link); false when it cannot be read,
+// is not a regular file or is too large to be an object file.
+bool ReadCopy(int folder_fd, const char* name, std::vector<uint8_t>& bytes);
 
 // True for PREFIX<stamp>.k10 or PREFIX<stamp>-N.k10; for the replaced kind the prefix is
 // followed by the file's name and a dash.

@@ -100,6 +100,13 @@ bool RunIsGoing(std::string_view id) {
 
 namespace {
 
+// Whether path still names the file open on fd.
+bool NameGivesFile(const std::string& path, int fd) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 // The lock file at path, created when missing and locked without waiting; -1 when another
 // process holds it. Another run may remove the file as this one takes it, seeing it not yet
 // locked: the lock counts only on the file the name still gives.
@@ -111,10 +118,7 @@ int TakeLockFile(const std::string& path) {
       close(fd);
       return -1;
     }
-    struct stat held, named;
-    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino)
-      return fd;
+    if (NameGivesFile(path, fd)) return fd;
     close(fd);
   }
   return -1;
@@ -122,12 +126,7 @@ int TakeLockFile(const std::string& path) {
 
 // Whether the lock file this run holds is still the one its name gives (the folder may have
 // been removed and made again meanwhile).
-bool HeldLockStands() {
-  struct stat held, named;
-  const std::string path = lock_folder + "/" + LockName(OwnRunId());
-  return fstat(lock_fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
-}
+bool HeldLockStands() { return NameGivesFile(lock_folder + "/" + LockName(OwnRunId()), lock_fd); }
 
 }  // namespace
 
