@@ -1,6 +1,6 @@
 // The web page in a real headless Chromium, driven with real key presses, against the same
 // key script run on the headless machine by kob_replay.
-import { test, before, after } from 'node:test';
+import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -49,6 +49,18 @@ after(async () => {
   if (browser?.userDataDir) fs.rmSync(browser.userDataDir, { recursive: true, force: true });
   for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
 });
+
+// A test that fails leaves its pages open, and a page left open holds the folder: every later
+// page would wait for it. So each test closes what it left, passed or failed.
+function test(name, body) {
+  return nodeTest(name, async t => {
+    try {
+      await body(t);
+    } finally {
+      for (const page of await browser.pages()) if (!page.isClosed() && page.url() !== 'about:blank') await page.close();
+    }
+  });
+}
 
 async function open(page) {
   await page.goto(base);
@@ -438,9 +450,9 @@ test('a still picture asks for no animation frames until a key changes it', asyn
   // Three idle waits in a row, each ended by its timer, with no frame asked for between.
   await page.waitForFunction(idle => Module._kob_idle_waits() >= idle + 3, poll, still.idle);
   assert.equal(await page.evaluate(() => kobFrameRequests), still.requests);
-  // A key that changes the picture brings the frames back.
-  await send(page, [text('mw')]);
-  await page.waitForFunction(requests => kobFrameRequests > requests, poll, still.requests);
+  // A key that starts the object spinning brings the frames back, and keeps them coming.
+  await send(page, [text('x')]);
+  await page.waitForFunction(requests => kobFrameRequests > requests + 30, poll, still.requests);
   await page.close();
 });
 
