@@ -85,11 +85,20 @@ async function send(page, keys) {
   }
 }
 
+// A link opened in a page changes its fragment first, and the page reloads itself after: the
+// document to wait for is the one that comes next, not the one given the link.
+async function openLinkInPage(page, link) {
+  await page.evaluate(hash => { window.kobGivenTheLink = true; location.hash = hash; }, link.slice(base.length));
+  await page.waitForFunction(() => !window.kobGivenTheLink && Module.kobFrames > 0, { timeout: 20000 });
+}
+
 // Waits until the program has read every key and the canvas stayed the same for a while.
 async function settled(page) {
   await page.waitForFunction(() => Module._kob_keys_waiting() === 0, { timeout: 20000 });
   let last = null;
+  const end = Date.now() + 20000;
   for (let still = 0; still < 10;) {
+    assert.ok(Date.now() < end, 'the canvas never settled');
     await page.evaluate(() => new Promise(r => requestAnimationFrame(() => r())));
     const frames = await page.evaluate(() => Module.kobFrames);
     still = frames === last ? still + 1 : 0;
@@ -323,8 +332,7 @@ test('a page reloaded while another waits keeps the folder', async t => {
   const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
   const ways = [
     ['reloaded', page => page.reload()],
-    ['a link opened in it, whose object it shows', page => Promise.all([
-      page.waitForNavigation(), page.evaluate(hash => { location.hash = hash; }, linkTo(cube).slice(base.length))])],
+    ['a link opened in it, whose object it shows', page => openLinkInPage(page, linkTo(cube))],
   ];
   const first = await browser.newPage();
   await open(first);
@@ -608,8 +616,7 @@ test('a page left with a changed object keeps it as a recovery copy', async t =>
   const cube = fs.readFileSync(path.join(samples, 'cube.k10'));
   const ways = [
     ['a link opened in the page itself, whose object it then loads', async page => {
-      await Promise.all([page.waitForNavigation(), page.evaluate(hash => { location.hash = hash; }, linkTo(cube).slice(base.length))]);
-      await page.waitForFunction(() => Module.kobFrames > 0, { timeout: 20000 });
+      await openLinkInPage(page, linkTo(cube));
       await page.focus('#kob-canvas');
       await send(page, start);
       await settled(page);
