@@ -442,7 +442,7 @@ test('the intro spins at the machine\'s 60 frames a second whatever the display\
   }
 });
 
-test('a still picture asks for no animation frames until a key changes it', async () => {
+test('a still picture asks for no animation frames until a key sets it moving', async () => {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
     const request = window.requestAnimationFrame.bind(window);
