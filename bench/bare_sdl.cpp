@@ -17,6 +17,7 @@
 // SIGINT (which SDL turns into a quit event).
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +62,9 @@ std::vector<std::vector<PageBox>> TraceFrames(const char* path) {
     char c1, c2, c3;
     while (words >> box.x >> c1 >> box.y >> c2 >> box.w >> c3 >> box.h) {
       // Only boxes on the page: the writer does not clip.
-      if (box.x < 0 || box.y < 0 || box.w <= 0 || box.h <= 0 || box.x + box.w > kPageWidth ||
-          box.y + box.h > kPageHeight)
+      // Compared so that no sum can overflow, whatever the trace holds.
+      if (box.x < 0 || box.y < 0 || box.w <= 0 || box.h <= 0 || box.x > kPageWidth - box.w ||
+          box.y > kPageHeight - box.h)
         return {};
       boxes.push_back(box);
     }
@@ -133,13 +135,29 @@ int ReplayBoxes(const char* path, int seconds) {
   return 0;
 }
 
+// The seconds argument: a whole number from 1 to a day; 0 for anything else.
+int SecondsIn(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long seconds = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0' && seconds >= 1 && seconds <= 86400
+             ? static_cast<int>(seconds)
+             : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::strcmp(argv[1], "--boxes") == 0)
-    return ReplayBoxes(argv[2], argc > 3 ? std::atoi(argv[3]) : 10);
+  const bool boxes = argc > 2 && std::strcmp(argv[1], "--boxes") == 0;
   const bool naive = argc > 1 && std::strcmp(argv[1], "--naive") == 0;
-  const int seconds = argc > 1 + naive ? std::atoi(argv[1 + naive]) : 10;
+  const int seconds_at = boxes ? 3 : 1 + naive;
+  const int seconds = argc > seconds_at ? SecondsIn(argv[seconds_at]) : 10;
+  if (seconds == 0) {
+    std::fprintf(stderr, "kob_bare_sdl: the seconds must be a whole number from 1 to 86400, not '%s'\n",
+                 argv[seconds_at]);
+    return 2;
+  }
+  if (boxes) return ReplayBoxes(argv[2], seconds);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     SDL_Log("SDL_Init: %s", SDL_GetError());
     return 1;

@@ -11,7 +11,10 @@ build=$(cd "${1:-$src/build}" && pwd)
 runs=$(count RUNS "${2:-20}")
 states=(intro editor dialog shell)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+kob= xvfb=
+# Stopped or failed midway, the script takes its server and kob with it, so that no display
+# stays busy for the runs after.
+trap 'kill $kob $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SHELL=/bin/sh XDG_STATE_HOME="$work/state"
 
 . "$src/bench/free_display.sh"
