@@ -47,7 +47,11 @@ TEST(SdlRendererChoice, GpuIsARenderNodeNotForcedOntoTheCpu) {
 
 TEST(SdlRendererChoice, UsersDriverWinsThenTheGpuDecides) {
   EXPECT_EQ(ChooseRenderer("opengl", false), RendererKind::UsersChoice);
-  EXPECT_EQ(ChooseRenderer("software", true), RendererKind::UsersChoice);
+  EXPECT_EQ(ChooseRenderer("direct3d", true), RendererKind::UsersChoice);
+  // SDL's own software renderer, named in any case, is kob's software choice: the same
+  // renderer, with the window surface SDL would otherwise back by GL left plain.
+  EXPECT_EQ(ChooseRenderer("software", true), RendererKind::Software);
+  EXPECT_EQ(ChooseRenderer("Software", true), RendererKind::Software);
   EXPECT_EQ(ChooseRenderer(nullptr, true), RendererKind::Accelerated);
   EXPECT_EQ(ChooseRenderer("", true), RendererKind::Accelerated) << "an empty setting names nothing";
   EXPECT_EQ(ChooseRenderer(nullptr, false), RendererKind::Software);
