@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/common/screen_image.h"
+#include "platform/sdl/stretch_map.h"
 
 namespace {
 
@@ -55,24 +56,50 @@ const uint32_t* ColourTable(const uint8_t* palette) {
   return table;
 }
 
+namespace {
+
+// The stretch of the last window size that is no whole multiple, measured once a size.
+const StretchMap* StretchFor(int w, int h) {
+  static StretchMap map;
+  static int tried_w = 0, tried_h = 0;
+  static bool usable = false;
+  if (w != tried_w || h != tried_h) {
+    tried_w = w;
+    tried_h = h;
+    usable = MeasureStretch(w, h, &map);
+  }
+  return usable ? &map : nullptr;
+}
+
+}  // namespace
+
 SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, const uint8_t* palette,
                                     ShownPage* shown, bool repaint, ChangedBoxes* sent) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  PagePlacement at;
   // The renderer's textures are RGB888; on any other surface its copy converts the pixels.
-  if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface) ||
-      !WholePagePlacement(surface->w, surface->h, &at))
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(surface))
     return SurfacePresent::kUnusable;
+  PagePlacement at;
+  const bool whole = WholePagePlacement(surface->w, surface->h, &at);
+  const StretchMap* stretch = whole ? nullptr : StretchFor(surface->w, surface->h);
+  if (!whole && !stretch) return SurfacePresent::kUnusable;
   if (repaint) shown->Forget();
   ChangedBoxes boxes;
   if (!shown->TakeChanges(page, palette, &boxes)) return SurfacePresent::kUnchanged;
   const uint32_t* lut = ColourTable(page ? palette : nullptr);
   if (repaint) SDL_FillRect(surface, nullptr, 0);
+  uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
   SDL_Rect rects[kMaxChangedBoxes];
   for (int i = 0; i < boxes.count; i++) {
     const PageBox& box = boxes.box[i];
-    WriteScaledPage(page, lut, box, at, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
-    rects[i] = {at.x + box.x * at.scale, at.y + box.y * at.scale, box.w * at.scale, box.h * at.scale};
+    if (whole) {
+      WriteScaledPage(page, lut, box, at, pixels, surface->pitch / 4);
+      rects[i] = {at.x + box.x * at.scale, at.y + box.y * at.scale, box.w * at.scale, box.h * at.scale};
+    } else {
+      WriteStretchedPage(page, lut, box, *stretch, pixels, surface->pitch / 4);
+      const WindowRect r = StretchedBox(*stretch, box);
+      rects[i] = {r.x, r.y, r.w, r.h};
+    }
   }
   if (repaint) SDL_UpdateWindowSurface(window);
   else SDL_UpdateWindowSurfaceRects(window, rects, boxes.count);
