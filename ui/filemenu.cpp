@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kFilenameSize = 80;  // 79 characters and the terminating zero
-
 void ListObjectFilesOrApologise() {
   if (dos_system("dir *.k10 /w/p") != 0)
     cprintf("\nSorry but couldn't list the K10 files of the current directory\n");

@@ -3,6 +3,9 @@
 
 struct LoadedObject;
 
+// The save and load dialogs take a name of at most 79 characters and the terminating zero.
+constexpr int kFilenameSize = 80;
+
 void FileMenu();
 void SaveObject();
 void LoadObject();

@@ -8,6 +8,7 @@
 #include "platform/web/web_backend.h"
 #include "platform/web/web_files.h"
 #include "platform/web/web_link.h"
+#include "ui/filemenu.h"
 #include "ui/startfile.h"
 
 // Shows the page's "Start again" button once the program has ended.
@@ -16,6 +17,9 @@ EM_JS(void, kob_ended, (), {
   if (Module.kobEnded) Module.kobEnded();
 });
 // clang-format on
+
+// For the page's uploads: the longest name the editor's dialogs can take, typed back.
+extern "C" EMSCRIPTEN_KEEPALIVE int kob_longest_typed_name() { return kFilenameSize - 1; }
 
 int main() {
   ResetMachine();

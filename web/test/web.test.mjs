@@ -387,6 +387,8 @@ test('an uploaded file loads, and its download link gives the same bytes back', 
   const file = path.join(downloads, 'House Copy.k10');
   for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise(r => setTimeout(r, 50));
   assert.deepEqual(fs.readFileSync(file), fs.readFileSync(upload));
+  // The keys go back to the editor after the click.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'kob-canvas');
   await page.close();
 });
 
@@ -940,6 +942,13 @@ test('uploads are capped and their names cleaned as the folder\'s listing shows 
      'part.k10 is in the folder, named as the listing shows it.', 'part.k10'],
     // Only '/' separates: a backslash is part of a name, so this one replaces no house.k10.
     ['a backslash stays in the name', 'old\\house.k10', null, 'old\\house.k10 is in the folder.', 'old\\house.k10'],
+    // The load dialog takes 79 characters: a longer name could never be typed back.
+    ['a name of 79 characters goes in', `${'m'.repeat(75)}.k10`, null, `${'m'.repeat(75)}.k10 is in the folder.`,
+     `${'m'.repeat(75)}.k10`],
+    ['characters, not bytes, are counted', `${'\u00e9'.repeat(75)}.k10`, null,
+     `${'\u00e9'.repeat(75)}.k10 is in the folder.`, `${'\u00e9'.repeat(75)}.k10`],
+    ['a name of 80 characters is refused', `${'l'.repeat(76)}.k10`, null,
+     `${'l'.repeat(76)}.k10: its name is longer than the 79 characters the editor's dialogs take, so it is not put in the folder.`, null],
   ];
   for (const [what, name, size, said, stored] of cases) {
     const result = await page.evaluate(async (name, size, house) => {
@@ -957,11 +966,13 @@ test('uploads are capped and their names cleaned as the folder\'s listing shows 
     assert.equal(result.said, said, what);
     assert.deepEqual(result.added, stored === null ? [] : [stored], what);
   }
-  // A cleaned name is typed back as the listing shows it, and loads.
-  const load = [...start, text('fl'), text('a?b.k10'), enter, space];
-  await send(page, load);
+  // A cleaned name is typed back as the listing shows it, and loads; so does the longest.
+  await send(page, [...start, text('fl'), text('a?b.k10'), enter, space]);
   await settled(page);
   assert.equal(await page.title(), 'KOB - a?b.k10');
+  await send(page, [text('fl'), text(`${'m'.repeat(75)}.k10`), enter, space]);
+  await settled(page);
+  assert.equal(await page.title(), `KOB - ${'m'.repeat(75)}.k10`);
   await page.close();
 });
 
