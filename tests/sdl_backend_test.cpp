@@ -213,9 +213,9 @@ TEST_F(SdlBackendTest, ChangedRowsAreRedrawnAndTheRestOfThePictureKept) {
 }
 
 // Frames written straight into the window's surface must show what the renderer shows, at
-// every window size: whole scales with and without bars go to the surface, the rest fall
-// back on the renderer. A frame that changes a few rows leaves the rest of the window alone
-// on the surface, where the renderer clears and redraws it all.
+// every window size, whole scales or not, with and without bars. A frame that changes a few
+// rows leaves the rest of the window alone on the surface, where the renderer clears and
+// redraws it all.
 TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
   uint8_t colours[768];
   for (int i = 0; i < 768; i++) colours[i] = static_cast<uint8_t>((i * 37) & 63);
@@ -239,9 +239,10 @@ TEST_F(SdlBackendTest, SurfaceFramesShowTheRenderersPictureAtEveryWindowSize) {
       {"scale 1", 320, 240, true},
       {"one column more than scale 3", 961, 720, true},
       {"scale 10", 3200, 2400, true},
-      {"a fraction: scale 3.125", 1000, 750, false},
+      {"a fraction: scale 3.125", 1000, 750, true},
       {"scale 3, 20-pixel bars left and right", 1000, 720, true},
-      {"a fraction with bars above and below: scale 3.125", 1000, 800, false},
+      {"a fraction with bars above and below: scale 3.125", 1000, 800, true},
+      {"full screen on 1920x1080: scale 4.5, bars left and right", 1920, 1080, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
