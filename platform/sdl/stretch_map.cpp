@@ -71,8 +71,6 @@ bool MeasureStretch(int window_w, int window_h, StretchMap* map) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, window_w, window_h, 32, SDL_PIXELFORMAT_RGB888);
   if (!surface) return false;
   StretchMap m;
-  m.window_w = window_w;
-  m.window_h = window_h;
   bool ok = DrawCoordinates(surface);
   // The page's rectangle: from the first pixel on the page to the last, along the middle.
   const int mid_x = window_w / 2, mid_y = window_h / 2;
@@ -82,7 +80,7 @@ bool MeasureStretch(int window_w, int window_h, StretchMap* map) {
     while (right > left && !(PixelAt(surface, right, mid_y) & kOnPage)) right--;
     while (top < window_h && !(PixelAt(surface, mid_x, top) & kOnPage)) top++;
     while (bottom > top && !(PixelAt(surface, mid_x, bottom) & kOnPage)) bottom--;
-    m = {window_w, window_h, left, top, right - left + 1, bottom - top + 1, {}, {}, {}, {}};
+    m = {left, top, right - left + 1, bottom - top + 1, {}, {}, {}, {}};
     ok = left < window_w && top < window_h;
   }
   if (ok) {

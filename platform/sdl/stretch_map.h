@@ -10,7 +10,6 @@
 #include "platform/sdl/changed_boxes.h"
 
 struct StretchMap {
-  int window_w = 0, window_h = 0;
   // The window rectangle the page covers; the rest is black.
   int x = 0, y = 0, w = 0, h = 0;
   // The page column of each of the w columns, the page row of each of the h rows.

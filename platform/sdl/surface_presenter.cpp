@@ -16,6 +16,19 @@ bool StretchGivesWholeBlocks(int scale) {
   return step / 2 >= long{kPageWidth - 1} * (65536 % scale);
 }
 
+// The stretch of the last window size that is no whole multiple, measured once a size.
+const StretchMap* StretchFor(int w, int h) {
+  static StretchMap map;
+  static int tried_w = 0, tried_h = 0;
+  static bool usable = false;
+  if (w != tried_w || h != tried_h) {
+    tried_w = w;
+    tried_h = h;
+    usable = MeasureStretch(w, h, &map);
+  }
+  return usable ? &map : nullptr;
+}
+
 }  // namespace
 
 bool WholePagePlacement(int w, int h, PagePlacement* at) {
@@ -55,23 +68,6 @@ const uint32_t* ColourTable(const uint8_t* palette) {
   valid = true;
   return table;
 }
-
-namespace {
-
-// The stretch of the last window size that is no whole multiple, measured once a size.
-const StretchMap* StretchFor(int w, int h) {
-  static StretchMap map;
-  static int tried_w = 0, tried_h = 0;
-  static bool usable = false;
-  if (w != tried_w || h != tried_h) {
-    tried_w = w;
-    tried_h = h;
-    usable = MeasureStretch(w, h, &map);
-  }
-  return usable ? &map : nullptr;
-}
-
-}  // namespace
 
 SurfacePresent PresentPageOnSurface(SDL_Window* window, const uint8_t* page, const uint8_t* palette,
                                     ShownPage* shown, bool repaint, ChangedBoxes* sent) {
