@@ -36,7 +36,7 @@ bool HostHasGpu(const char* dri_dir) {
 
 RendererKind ChooseRenderer(const char* users_driver, bool has_gpu) {
   // Naming SDL's software renderer asks for what kob picks itself without a GPU; taken as
-  // that, its window surface is not backed by GL either (on llvmpipe, 13 times the CPU).
+  // that, its window surface is not backed by GL either, which on llvmpipe costs far more.
   if (users_driver && strcasecmp(users_driver, "software") == 0) return RendererKind::Software;
   if (users_driver && *users_driver) return RendererKind::UsersChoice;
   return has_gpu ? RendererKind::Accelerated : RendererKind::Software;
